@@ -134,7 +134,8 @@ void ChatRoomPage::_build() {
 
     AppBarNormal::Options bar;
     bar.title = title;
-    bar.showLeading = DeviceInfoUtil::instance().isMobileUIMode(this);
+    // Shown in the phone layout only: see _followLayout.
+    bar.showLeading = true;
     bar.onPressed = [this]() {
         closeFamily();
         if (RouteMapBase* routes = RouteMapBase::instance()) {
@@ -144,6 +145,7 @@ void ChatRoomPage::_build() {
     bar.actions = {new RoomMoreButton([this]() { clickGotoSetting(); })};
     _appBar = new AppBarNormal(QString(), bar);
     layout->addWidget(_appBar);
+    _followLayout();
 
     _statisticsBar = new ChatStatisticsBar;
     layout->addWidget(_statisticsBar);
@@ -310,8 +312,13 @@ QString ChatRoomPage::titleText() const {
     return _title->toolTip() + _count->text();
 }
 
+void ChatRoomPage::_followLayout() {
+    // The layout is the window's: the page itself is narrower beside home's list.
+    _appBar->setLeadingShown(DeviceInfoUtil::instance().isMobileUIMode(window()));
+}
+
 void ChatRoomPage::_followActiveLedger() {
-    if (!DeviceInfoUtil::instance().isTabletUIMode(this)) {
+    if (!DeviceInfoUtil::instance().isTabletUIMode(window())) {
         return;
     }
     const std::optional<qint64> active = _chat != nullptr ? _chat->activeFamilyId() : std::nullopt;
@@ -627,10 +634,12 @@ void ChatRoomPage::resizeEvent(QResizeEvent* event) {
     }
     const std::shared_ptr<ChatRoom> room = _chat != nullptr ? listedOnly(_chat->roomDirectory().find(familyId())) : nullptr;
     _refreshTitle(room.get());
+    _followLayout();
 }
 
 void ChatRoomPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    _followLayout();
     _placeJumper();
 }
 

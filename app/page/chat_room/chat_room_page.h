@@ -81,6 +81,7 @@ public:
     const std::shared_ptr<ChatInputPort>& inputBarController() const { return _inputBar; }
     ChatMessageListView* listView() const { return _list; }
     ChatStatisticsBar* statisticsBar() const { return _statisticsBar; }
+    AppBarNormal* appBar() const { return _appBar; }
     const ChatRoomViewConfig& viewConfig() const { return _viewConfig; }
     bool showFloatJumper() const { return _showFloatJumper; }
     int newMessageCount() const { return _newMessageCount; }
@@ -114,6 +115,8 @@ private:
     // Takes the jumper away once the new messages were on screen.
     void _hideJumperOnceSeen();
     void _followActiveLedger();
+    // The back button shows in the phone layout only, and follows the window as it changes shape.
+    void _followLayout();
     void _setInputBar(ChatRoomInputBar bar);
     void _onRowTap(int index, const struct RowHitArea& hit, QPoint globalPos);
     void _onRowMenu(int index, QRect contentGlobal, QPoint globalPos);

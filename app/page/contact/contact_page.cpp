@@ -96,45 +96,62 @@ LogoWidget::LogoWidget(QString title, QString version, int finalHeight, bool ani
     grow->start();
 }
 
+LogoWidget::Row LogoWidget::row() const {
+    const double h = _height;
+    Row row;
+    row.titleFont = KitStyle::text(TextStyleName::f_b_15_black80).font();
+    row.titleFont.setBold(true);
+    row.versionFont = row.titleFont;
+    // The row at the block's own scale; on a page too narrow for it, all of it smaller by one factor
+    // (logo, gap and texts), so that it stays whole inside the page's side margins.
+    const auto measure = [&](double scale) {
+        row.titleFont.setPixelSize(std::max(1, int(std::lround(0.16 * h * scale))));
+        row.versionFont.setPixelSize(std::max(1, int(std::lround(0.08 * h * scale))));
+        return (0.5 * h + kLogoGap) * scale + std::max(QFontMetricsF(row.titleFont).horizontalAdvance(_title),
+                                                       QFontMetricsF(row.versionFont).horizontalAdvance(_version));
+    };
+    const double room = std::max(1.0, width() - 2.0 * kLogoSideMargin);
+    double scale = 1;
+    for (double rowWidth = measure(scale); rowWidth > room && scale > 0.2; rowWidth = measure(scale)) {
+        scale *= room / rowWidth;
+    }
+    const double logoSide = 0.5 * h * scale;
+    const double gap = kLogoGap * scale;
+    const QFontMetricsF titleMetrics(row.titleFont);
+    const QFontMetricsF versionMetrics(row.versionFont);
+    const double textWidth =
+        std::max(titleMetrics.horizontalAdvance(_title), versionMetrics.horizontalAdvance(_version));
+    const double left = (width() - (logoSide + gap + textWidth)) / 2;
+    const double top = 0.3 * h + (0.5 * h - logoSide) / 2;
+    row.logo = QRectF(left, top, logoSide, logoSide);
+    const double textHeight = titleMetrics.height() + 0.08 * h * scale + versionMetrics.height();
+    const double x = left + logoSide + gap;
+    const double y = top + (logoSide - textHeight) / 2;
+    row.title = QRectF(x, y, textWidth + 2, titleMetrics.height());
+    row.version = QRectF(x, y + titleMetrics.height() + 0.08 * h * scale, textWidth + 2, versionMetrics.height());
+    return row;
+}
+
 void LogoWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double h = _height;
-    const double logoSide = 0.5 * h;
-    QFont titleFont = KitStyle::text(TextStyleName::f_b_15_black80).font();
-    titleFont.setPixelSize(std::max(1, int(std::lround(0.16 * h))));
-    titleFont.setBold(true);
-    QFont versionFont = titleFont;
-    versionFont.setPixelSize(std::max(1, int(std::lround(0.08 * h))));
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF versionMetrics(versionFont);
-    const double textWidth =
-        std::max(titleMetrics.horizontalAdvance(_title), versionMetrics.horizontalAdvance(_version));
-    const double rowWidth = logoSide + 16 + textWidth;
-    const double left = (width() - rowWidth) / 2;
-    const double top = 0.3 * h;
-
+    const Row row = this->row();
     // Decoded once, at the size the grow animation ends on; its frames draw it scaled.
     if (_logo.isNull()) {
-        const double finalSide = 0.5 * std::max<double>(_finalHeight, h);
+        const double finalSide = 0.5 * std::max<double>(_finalHeight, _height);
         _logo = ImageLoading::renderAsset(QStringLiteral("assets/images/logo.png"), QSizeF(finalSide, finalSide),
                                           devicePixelRatioF());
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage& logo = _logo;
-    if (!logo.isNull()) {
-        painter.drawImage(QRectF(left, top, logoSide, logoSide), logo);
+    if (!_logo.isNull()) {
+        painter.drawImage(row.logo, _logo);
     }
-    const double textHeight = titleMetrics.height() + 0.08 * h + versionMetrics.height();
-    double y = top + (logoSide - textHeight) / 2;
-    const double x = left + logoSide + 16;
-    painter.setFont(titleFont);
+    painter.setFont(row.titleFont);
     painter.setPen(KitStyle::color(PaletteColor::c_black80));
-    painter.drawText(QRectF(x, y, textWidth + 2, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, _title);
-    y += titleMetrics.height() + 0.08 * h;
-    painter.setFont(versionFont);
+    painter.drawText(row.title, Qt::AlignLeft | Qt::AlignVCenter, _title);
+    painter.setFont(row.versionFont);
     painter.setPen(KitStyle::color(PaletteColor::c_black60));
-    painter.drawText(QRectF(x, y, textWidth + 2, versionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, _version);
+    painter.drawText(row.version, Qt::AlignLeft | Qt::AlignVCenter, _version);
 }
 
 ContactPage::ContactPage(UserController* user, QWidget* parent)

@@ -21,8 +21,22 @@ public:
     static constexpr int kStartHeight = 60;
     static constexpr int kGrowMs = 800;
 
+    static constexpr int kLogoGap = 16;
+    // The least room the row keeps from the page's sides.
+    static constexpr int kLogoSideMargin = 16;
+
     LogoWidget(QString title, QString version, int finalHeight, bool animate, QWidget* parent = nullptr);
     int finalHeight() const { return _finalHeight; }
+
+    // Where the logo, the title and the version are drawn at the block's current height and width.
+    struct Row {
+        QRectF logo;
+        QRectF title;
+        QRectF version;
+        QFont titleFont;
+        QFont versionFont;
+    };
+    Row row() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -260,6 +260,7 @@ void MyHomePage::_relayout() {
     if (_scaffold == nullptr) {
         return;
     }
+    _watchStack();
     if (_layout.twoPanes) {
         const int left = qRound(_layout.leftWidth);
         _scaffold->setGeometry(0, 0, left, height());
@@ -276,6 +277,7 @@ void MyHomePage::_relayout() {
 void MyHomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _relayout();
+    _laidOut = _scaffold != nullptr;
 }
 
 bool MyHomePage::onWillPop() {

@@ -70,6 +70,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MyHomePage(const AppContext& context, std::unique_ptr<HomeState> own, HomeState* state, QWidget* parent);
@@ -78,11 +79,20 @@ private:
     void _rebuildScaffold();
     void _relayout();
     void _refreshRightPane();
+    // A change of the window's shape moves an open ledger between the layouts (home_layout_switch.cpp):
+    // the room beside the list becomes the room's page above home, and back.
+    void _watchStack();
+    void _followStack(const QSize& size);
+    void _paneRoomToPage(qint64 familyId);
+    // Takes the rooms' pages off the stack; gives the ledger that was open in one (0 for none).
+    qint64 _roomPagesToPane();
 
     std::shared_ptr<ScaffoldKey> _scaffoldKey;
     AppMainTabStatus* _status = nullptr;
     std::unique_ptr<AppMainTabStatus> _ownStatus;
     HomeLayout _layout;
+    // Laid out at its window's size once (not only at the size it was made with).
+    bool _laidOut = false;
     QLabel* _signedOut = nullptr;
     QWidget* _scaffold = nullptr;
     QStackedWidget* _stack = nullptr;
@@ -91,6 +101,8 @@ private:
     BottomNavigationBarMain* _bar = nullptr;
     HomeRightPane* _right = nullptr;
     qint64 _paneFamilyId = 0;
+    // The page stack home stands in; its size is the window's, also while pages above hide home.
+    QPointer<QWidget> _watchedStack;
     const AppContext _context;
     std::unique_ptr<HomeState> _ownState;
     HomeState& _state;

@@ -14,12 +14,11 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
+#include "common/ui/tablet/padding_widget.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 ChatsBackgroundPage::ChatsBackgroundPage(FamilyController* families, QWidget* parent)
@@ -116,8 +115,7 @@ void ChatsBackgroundPage::resizeEvent(QResizeEvent* event) {
 
 void ChatsBackgroundPage::_rebuild() {
     const QString url = _room ? _room->chatBackground().value_or(QString()) : QString();
-    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    const int screenHeight = screen != nullptr ? screen->size().height() : _body->height();
+    const int screenHeight = screenSizeOf(this).height();
     const QSize size(_body->width(), std::min(screenHeight, _body->height()));
     if (_preview->options().url != url || _preview->size() != size) {
         UrlImageOptions options;

@@ -16,15 +16,14 @@
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/ui/tablet/padding_widget.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -165,9 +164,7 @@ public:
 private:
     int _place(const QRect& rect, bool apply) const {
         int width = rect.width();
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            width = std::min(width, screen->availableGeometry().width());
-        }
+        width = std::min(width, screenSizeOf(parentWidget()).width());
         width = std::max(width, 1);
         const ChargePreferencePage::Columns columns = ChargePreferencePage::clearColumns(width);
         const int cell = width / columns.count;
@@ -312,7 +309,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     addSwitch(behaviour, QB_PREFERENCE(hideCategoryShortCut, S::current()->preferenceHideShortcuts(), false));
     addSwitch(behaviour,
               QB_PREFERENCE(noUseCategoryShortCutDetails, S::current()->preferenceNoShortcutDetails(), false));
-    if (DeviceInfoUtil::instance().isMobileUIMode(this)) {
+    if (DeviceInfoUtil::instance().isMobileUIMode(window())) {
         addSwitch(behaviour, QB_PREFERENCE(hideCategoryQuickBar, S::current()->preferenceHideQuickBar(), false));
     }
     addSwitch(behaviour, QB_PREFERENCE(optionAlwaysSingleMode, S::current()->preferenceSingleRowOptions(), false));

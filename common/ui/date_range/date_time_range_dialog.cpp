@@ -7,6 +7,7 @@
 #include "common/ui/wheel_picker/date_time_week_picker_adapter.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/centred_title_row.h"
 #include "common/ui/views/image_close.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/wheel_picker/wrapped_picker.h"
@@ -15,7 +16,6 @@
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/toast/toast_utils.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,22 +97,16 @@ DateTimeRangeDialog::DateTimeRangeDialog(DateRangeOptions options, Closer closer
 }
 
 QWidget* DateTimeRangeDialog::_buildHeader() {
-    auto* header = new QWidget(this);
-    header->setFixedHeight(int(DateRangeRules::kHeaderHeight));
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    auto* titleLabel = new QLabel(title(), header);
+    auto* titleLabel = new QLabel(title());
     titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setAlignment(Qt::AlignCenter);
     WidgetStyle::setTextStyle(titleLabel, TextStyleName::f_b_17_black80);
-    grid->addWidget(titleLabel, 0, 0, Qt::AlignCenter);
 
-    auto* closeButton = new TapArea(new ImageClose, {.onTap = [this] { close(); }, .radius = 10}, header);
+    auto* closeButton = new TapArea(new ImageClose, {.onTap = [this] { close(); }, .radius = 10});
     closeButton->setObjectName(QStringLiteral("close"));
     closeButton->setCursor(Qt::PointingHandCursor);
-    grid->addWidget(closeButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* actions = new QWidget(header);
+    auto* actions = new QWidget;
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -134,7 +128,9 @@ QWidget* DateTimeRangeDialog::_buildHeader() {
     if (_options.showClear) {
         addAction(QStringLiteral("clear"), KitText::dateClear, &DateTimeRangeDialog::clear);
     }
-    grid->addWidget(actions, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // The title centred on the sheet, moved aside rather than under the actions on a narrow one.
+    auto* header = new CentredTitleRow(closeButton, titleLabel, actions, 8, this);
+    header->setFixedHeight(int(DateRangeRules::kHeaderHeight));
     return header;
 }
 

@@ -4,13 +4,26 @@
 #include "common/utils/config/flavor_config_util.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
-constexpr int cornerSize = 80;
-constexpr int bandHeight = 16;
+// A band as slim as its text allows, as near the corner as the name fits across it: it lies over
+// the corner of whatever page is shown, so it takes no more of it than it must.
+constexpr double kBandHeight = 12;
+constexpr int kTextPixels = 9;
+constexpr double kTextPadding = 3;
 const QColor bandColor(0xB7, 0x1C, 0x1C, 0xA0);
+
+QFont ribbonFont(const QWidget* widget) {
+    QFont font = widget->font();
+    font.setPixelSize(kTextPixels);
+    font.setBold(true);
+    return font;
+}
 }  // namespace
 
 QWidget* FlavorRibbon::banner(QWidget* root) {
@@ -31,7 +44,8 @@ QWidget* FlavorRibbon::banner(QWidget* root) {
 FlavorRibbon::FlavorRibbon(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    setFixedSize(cornerSize, cornerSize);
+    const int side = int(std::ceil(cornerReach())) + 1;
+    setFixedSize(side, side);
     setObjectName(QStringLiteral("flavorRibbon"));
     if (parent != nullptr) {
         parent->installEventFilter(this);
@@ -57,19 +71,29 @@ void FlavorRibbon::_place() {
     }
 }
 
+double FlavorRibbon::centreLineDistance() const {
+    // The band's chord across the corner is twice the line's distance from it: at the text's inner
+    // edge it holds the text and its padding.
+    const QFontMetricsF metrics(ribbonFont(this));
+    return metrics.horizontalAdvance(_text) / 2 + kTextPadding + kBandHeight / 2;
+}
+
+double FlavorRibbon::cornerReach() const {
+    return (centreLineDistance() + kBandHeight / 2) * std::sqrt(2.0);
+}
+
 void FlavorRibbon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    // A band at 45 degrees across the corner, its centre line a third of the way in.
-    painter.translate(rtl ? width() * 2 / 3.0 : width() / 3.0, height() * 2 / 3.0);
+    // The band's middle: on the corner's diagonal, at its distance from the corner.
+    const double along = centreLineDistance() / std::sqrt(2.0);
+    painter.translate(rtl ? width() - along : along, height() - along);
     painter.rotate(rtl ? -45 : 45);
-    const QRectF band(-cornerSize, -bandHeight / 2.0, cornerSize * 2, bandHeight);
+    const double reach = cornerReach();
+    const QRectF band(-reach, -kBandHeight / 2, 2 * reach, kBandHeight);
     painter.fillRect(band, bandColor);
-    QFont font = painter.font();
-    font.setPixelSize(10);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(ribbonFont(this));
     painter.setPen(Qt::white);
     painter.drawText(band, Qt::AlignCenter, _text);
 }

@@ -15,6 +15,8 @@ public:
     static QWidget* banner(QWidget* root);
 
     const QString& text() const { return _text; }
+    // How far from the corner, along either edge, the band reaches.
+    double cornerReach() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,6 +24,8 @@ protected:
 
 private:
     void _place();
+    // The distance from the corner to the band's middle line, across the diagonal.
+    double centreLineDistance() const;
 
     QString _text;
 };

@@ -196,9 +196,9 @@ void PageStack::_notify(F&& call) {
     }
 }
 
-void PageStack::_insert(PageRoute* route) {
+void PageStack::_insert(PageRoute* route, qsizetype index) {
     route->setParent(this);
-    _routes.append(route);
+    _routes.insert(index < 0 ? _routes.size() : index, route);
     // Taken before the content is made: a field of the content may take the focus as it is built.
     const QPointer<QWidget> focusBefore = window()->focusWidget();
     QWidget* widget = nullptr;
@@ -249,6 +249,21 @@ RouteResult PageStack::push(PageRoute* route) {
     Change change = _beginChange(!route->isOverlay());
     RouteResult result = _pushOnTop(route);
     _endChange(std::move(change));
+    return result;
+}
+
+RouteResult PageStack::insertAbove(PageRoute* below, PageRoute* route) {
+    const qsizetype index = _routes.indexOf(below);
+    if (index < 0) {
+        route->deleteLater();
+        return {};
+    }
+    if (below == top()) {
+        return _pushOnTop(route);
+    }
+    RouteResult result = route->result();
+    _insert(route, index + 1);
+    _notify([&](NavigatorObserver& o) { o.didInsert(route, below); });
     return result;
 }
 

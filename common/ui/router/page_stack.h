@@ -53,6 +53,12 @@ public:
     RouteResult pushAndRemoveAll(PageRoute* route);
     // Closes the top route (with null) and pushes `route`.
     RouteResult popAndPush(PageRoute* route);
+    // Puts the page `route` right above `below`, without a slide: a page that a change of the
+    // window's layout brings back under the pages opened from it (the room of a ledger that stood
+    // beside the home list). On top when `below` is the top route (observers hear of a push), else
+    // under the routes above `below` (they hear of an insert). Built below the top, the page reads
+    // no route parameters: it is handed what it shows. Null when `below` is not on the stack.
+    RouteResult insertAbove(PageRoute* below, PageRoute* route);
     // Closes the top route with `result`. The last route stays: the window is never left empty.
     bool pop(const QVariant& result = {});
     // Closes `route` with `result` wherever it is on the stack (a dialog whose own timer or button
@@ -114,7 +120,8 @@ private:
 
     // Puts `route` on top and tells the observers.
     RouteResult _pushOnTop(PageRoute* route);
-    void _insert(PageRoute* route);
+    // Puts `route` at `index` (at the top when -1) and builds its widget.
+    void _insert(PageRoute* route, qsizetype index = -1);
     void _takeOut(PageRoute* route, const QVariant& result);
     void _layoutRoutes();
     // The pages as they look, without the slide and the flight layers.

@@ -75,6 +75,13 @@ void PageStackNavigatorObserver::didReplace(PageRoute* newRoute, PageRoute* oldR
     _changed();
 }
 
+void PageStackNavigatorObserver::didInsert(PageRoute* route, PageRoute* below) {
+    auto& stack = routeStack();
+    const qsizetype at = stack.indexOf(below);
+    stack.insert(at < 0 ? stack.size() : at + 1, route);
+    _changed();
+}
+
 void PageStackNavigatorObserver::didStopUserGesture() {
     _updateStackText();
 }

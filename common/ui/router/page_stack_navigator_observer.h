@@ -21,6 +21,7 @@ public:
     void didPop(PageRoute* route, PageRoute* previousRoute) override;
     void didRemove(PageRoute* route, PageRoute* previousRoute) override;
     void didReplace(PageRoute* newRoute, PageRoute* oldRoute) override;
+    void didInsert(PageRoute* route, PageRoute* below) override;
     void didStopUserGesture() override;
 
     // The routes currently on the stack, bottom first.

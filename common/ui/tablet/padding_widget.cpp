@@ -3,10 +3,12 @@
 #include "common/ui/style/kit_style.h"
 #include "common/utils/platform_import/device_info_util.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 namespace {
 
@@ -20,6 +22,29 @@ double windowWidth(const QWidget* context) {
 }
 
 }  // namespace
+
+QSize screenSizeOf(const QWidget* context) {
+    const QWidget* window = windowOf(context);
+    // A view not placed yet is a window of its own, of no size that means anything.
+    if (window == nullptr || (window == context && !context->isVisible())) {
+        window = QApplication::activeWindow();
+        for (const QWidget* shown : QApplication::topLevelWidgets()) {
+            if (window != nullptr) {
+                break;
+            }
+            if (shown != context && shown->isVisible() && shown->windowType() == Qt::Window) {
+                window = shown;
+            }
+        }
+    }
+    if (window != nullptr && !window->size().isEmpty()) {
+        return window->size();
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        return screen->availableSize();
+    }
+    return {1280, 720};
+}
 
 bool TabletLayout::isTabletUIMode(const QWidget* view) {
     return DeviceInfoUtil::instance().isTabletUIMode(windowOf(view));

@@ -38,6 +38,12 @@ public:
     static double dialogWidthPaddingSize(double windowWidth, bool tabletUi);
 };
 
+// The screen a view's layout measures itself against: the window `context` is shown in (on a phone
+// the application's window is the screen; on the desktop it is what the application has of it). A
+// view not placed in a window yet measures the application's active or first shown window; without
+// any window, the primary screen's available area.
+QSize screenSizeOf(const QWidget* context);
+
 // The side margin of dialogs for `context`'s window.
 double dialogWidthPaddingSize(const QWidget* context);
 // The window width minus twice that margin.

@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/views/centred_title_row.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -92,6 +93,14 @@ void AppBarNormal::defaultBack() {
     }
 }
 
+void AppBarNormal::setLeadingShown(bool shown) {
+    if (_leading == nullptr || leadingShown() == shown) {
+        return;
+    }
+    _leading->setVisible(shown);
+    _layout();
+}
+
 void AppBarNormal::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _layout();
@@ -107,7 +116,7 @@ bool AppBarNormal::event(QEvent* event) {
 void AppBarNormal::_layout() {
     const int barHeight = kHeight - 1;  // the bottom line keeps its pixel
     int left = 0;
-    if (_leading != nullptr) {
+    if (leadingShown()) {
         const int width = std::max(kLeadingWidth, _leading->sizeHint().width());
         _leading->setGeometry(0, 0, width, barHeight);
         left = width;
@@ -125,10 +134,8 @@ void AppBarNormal::_layout() {
         right -= 4;
     }
     // Centred on the bar, pushed aside only as far as the leading view and the actions need.
-    const int start = left + _titleSpacing;
-    const int end = right - _titleSpacing;
-    const int titleWidth = std::clamp(_title->sizeHint().width(), 0, std::max(0, end - start));
-    const int x = std::clamp(width() / 2 - titleWidth / 2, start, std::max(start, end - titleWidth));
+    const auto [x, titleWidth] =
+        centredTitleSpan(width(), left + _titleSpacing, right - _titleSpacing, _title->sizeHint().width());
     _title->setGeometry(x, 0, titleWidth, barHeight);
 }
 

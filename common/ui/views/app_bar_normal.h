@@ -37,6 +37,10 @@ public:
     explicit AppBarNormal(QString title, QWidget* parent = nullptr) : AppBarNormal(std::move(title), Options{}, parent) {}
 
     QWidget* leadingView() const { return _leading; }
+    // Shows or hides the leading view (the back button) where it stands; the title is centred again.
+    // A bar made without one has nothing to show.
+    void setLeadingShown(bool shown);
+    bool leadingShown() const { return _leading != nullptr && !_leading->isHidden(); }
     QWidget* titleView() const { return _title; }
     const QList<QWidget*>& actions() const { return _actions; }
     QSize sizeHint() const override;

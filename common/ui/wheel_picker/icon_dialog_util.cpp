@@ -3,13 +3,14 @@
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/centred_title_row.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/ui/widget_style/widget_style.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -53,17 +54,12 @@ QWidget* buildIconSheet(const DialogCloser& closer) {
                                       TextStyleName::f_15_black80);
     WheelPicker* picker = wrapped->makePicker();
 
-    auto* header = new QWidget;
-    header->setFixedHeight(kIconHeaderHeight);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(4, 0, 4, 0);
     auto* title = new QLabel(KitText::iconPickerTitle.text());
     title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
     WidgetStyle::setTextStyle(title, TextStyleName::f_b_17_black80);
-    grid->addWidget(title, 0, 0, Qt::AlignCenter);
     QWidget* cancel = headerAction(KitText::cancel.text(), [closer] { closer.close(); });
     cancel->setObjectName(QStringLiteral("cancel"));
-    grid->addWidget(cancel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     QWidget* confirm = headerAction(KitText::confirm.text(), [closer, adapter, picker] {
         QStringList indices;
         for (int index : picker->selecteds()) {
@@ -78,7 +74,12 @@ QWidget* buildIconSheet(const DialogCloser& closer) {
         closer.close();
     });
     confirm->setObjectName(QStringLiteral("confirm"));
-    grid->addWidget(confirm, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // The title centred, moved aside rather than under the actions on a narrow sheet.
+    auto* header = new QWidget;
+    header->setFixedHeight(kIconHeaderHeight);
+    auto* margins = new QHBoxLayout(header);
+    margins->setContentsMargins(4, 0, 4, 0);
+    margins->addWidget(new CentredTitleRow(cancel, title, confirm));
 
     column->addWidget(header);
     column->addWidget(picker);

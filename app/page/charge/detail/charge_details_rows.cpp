@@ -27,11 +27,11 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/scalable_font_size.h"
+#include "common/ui/tablet/padding_widget.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -50,6 +50,32 @@ QCoro::Task<void> chargeDetailsOpenMap(LocationResult location, QString name) {
         }
     }
 }
+
+// The map picture as wide as the value column lets it be, up to the picture's own width, and always
+// half as high as wide: a narrow window shows the whole picture smaller rather than a part of it.
+class DetailMapBox : public QWidget {
+public:
+    DetailMapBox(UrlImage* map, QSize most) : _map(map), _most(most) {
+        map->setParent(this);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    QSize sizeHint() const override { return _most; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::min(width, _most.width()) * _most.height() / _most.width(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const int width = std::min(this->width(), _most.width());
+        _map->setGeometry(0, 0, width, heightForWidth(width));
+    }
+
+private:
+    UrlImage* _map;
+    QSize _most;
+};
 
 }  // namespace
 
@@ -106,7 +132,7 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
     // it is cut, within a third of the screen and what the value column leaves after icon and gaps.
     const double pixelSize = onTap ? pointSize * ScalableFontSize::scalingFactorValue() : pointSize;
     auto* label = new FittedNameLabel(name, onTap ? getAppThemeExt(this).blue : colour, pixelSize, chip);
-    const int screenWidth = screen() ? screen()->geometry().width() : 1200;
+    const int screenWidth = screenSizeOf(this).width();
     const int page = isVisible() ? width() : screenWidth;
     // The page's 12 px at either side, the card's 12 px inside them, and the label column.
     const int available = page - 4 * 12 - kLabelWidth;
@@ -183,11 +209,8 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         options.url = url->toString(QUrl::FullyEncoded);
         options.radius = 4;
         options.fit = BoxFit::cover;
-        options.width = kMapWidth;
-        options.height = kMapHeight;
-        _map = new UrlImage(options, box);
-        _map->setFixedSize(kMapWidth, kMapHeight);
-        column->addWidget(_map);
+        _map = new UrlImage(options);
+        column->addWidget(new DetailMapBox(_map, QSize(kMapWidth, kMapHeight)));
     }
     // The place (its picture, or the address where no filter takes the tap) opens a map; named by
     // the charge's short text on one line.

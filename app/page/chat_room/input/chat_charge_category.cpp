@@ -14,15 +14,14 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/scalable_font_size.h"
+#include "common/ui/tablet/padding_widget.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -389,8 +388,7 @@ void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem
     _addCells.clear();
     _controller.categoryBigVisibility.set({});
     const AppThemeExtension& theme = getAppThemeExt(this);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int screenWidth = screen ? screen->geometry().width() : width();
+    const int screenWidth = screenSizeOf(this).width();
     const int gridWidth = std::min(viewport()->width() > 0 ? viewport()->width() : width(), screenWidth);
     _builtWidth = viewport()->width();
     const CategoryCellLayout cell = CategoryCellLayout::of(gridWidth, ScalableFontSize::scalingFactorValue());

@@ -25,14 +25,13 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/scalable_font_size.h"
+#include "common/ui/tablet/padding_widget.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -50,8 +49,7 @@ constexpr int kStripWidth = 4;
 constexpr int kStripInset = 3;
 
 int panelScreenWidth(const QWidget* widget) {
-    const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : widget->width();
+    return screenSizeOf(widget).width();
 }
 
 }  // namespace

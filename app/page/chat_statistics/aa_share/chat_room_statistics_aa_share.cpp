@@ -12,6 +12,7 @@
 #include "common/ui/views/checked_circle_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/rx.h"
+#include "common/ui/tablet/padding_widget.h"
 #include "common/utils/theme/text_style.h"
 
 #include <QEvent>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -158,7 +158,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         // Shrunk to fit before it is cut: within a third of the screen and the cell less 44 px.
-        const int screenWidth = screen() != nullptr ? screen()->geometry().width() : width() * 3;
+        const int screenWidth = screenSizeOf(this).width();
         _label->fitWithin(std::max(0, std::min(screenWidth / 3, width() - 44)));
     }
     void paintEvent(QPaintEvent*) override {

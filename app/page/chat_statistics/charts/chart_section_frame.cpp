@@ -5,6 +5,8 @@
 #include "common/ui/icons/material_icons.h"
 
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,6 +23,32 @@ QFont sectionFont(const QWidget* widget, int pixels) {
 }
 
 constexpr int kKindButtonPadding = 10;
+// The least size a section title shrinks to before it is cut.
+constexpr int kLeastTitlePixels = 10;
+
+// The section's title, in the free width of the bar: a title longer than that (a long English one
+// in a narrow window) is drawn smaller until it fits, and cut only below the least size.
+class SectionTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        QFont font = this->font();
+        int pixels = QFontInfo(font).pixelSize();
+        font.setPixelSize(pixels);
+        while (pixels > kLeastTitlePixels && QFontMetricsF(font).horizontalAdvance(text()) > area.width()) {
+            font.setPixelSize(--pixels);
+        }
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 }  // namespace
 
@@ -161,10 +189,9 @@ ChartSectionFrame::ChartSectionFrame(QString title, Builder chart, Builder table
     _bar = new QHBoxLayout(bar);
     _bar->setContentsMargins(12, 0, 4, 0);
     _bar->setSpacing(0);
-    _title = new QLabel(std::move(title), bar);
+    _title = new SectionTitle(std::move(title), bar);
     _title->setTextFormat(Qt::PlainText);
     _title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    _title->setMinimumWidth(0);
     _bar->addWidget(_title, 1);
     _switch = new IconTextSwitcher(QString(), QString(), [this] { toggleMode(); }, bar);
     _bar->addWidget(_switch);

@@ -4,11 +4,11 @@
 #include "app/utils/currency/format_money.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/locale/locale_texts.h"
+#include "common/ui/tablet/padding_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +23,6 @@ QFont barChartFont(const QWidget* widget, int pixels) {
     QFont font = widget->font();
     font.setPixelSize(pixels);
     return font;
-}
-
-double screenWidthOf(const QWidget* widget, double fallback) {
-    const QScreen* screen = widget->screen();
-    return screen != nullptr ? screen->geometry().width() : fallback;
 }
 
 }  // namespace
@@ -182,7 +177,7 @@ void DataBarChartView::paintEvent(QPaintEvent*) {
     }
 
     // The bars of each group, side by side around the group's centre.
-    const double slot = slotWidth(width(), screenWidthOf(this, width()), static_cast<int>(_input.groups.size()),
+    const double slot = slotWidth(width(), screenSizeOf(this).width(), static_cast<int>(_input.groups.size()),
                                   _input.seriesCount);
     const std::vector<DataBarGroup> groups = makeGroups(_input, slot);
     const double zero = _valueY(0, plot);

@@ -10,13 +10,13 @@
 #include "common/ui/views/empty_view.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/theme/app_theme.h"
+#include "common/ui/tablet/padding_widget.h"
 
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QtMath>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kPieMarginY = 10;
+constexpr double kLegendSwatch = 20;
 constexpr double kBadgeSize = 30;
 constexpr double kTouchedBadgeSize = 55;
 constexpr double kBadgeShadow = 3;
@@ -39,8 +40,7 @@ QFont pieFont(const QWidget* widget, int pixels, bool bold = false) {
 }
 
 double pieScreenWidth(const QWidget* widget) {
-    const QScreen* screen = widget->screen();
-    return screen != nullptr ? screen->geometry().width() : 1280;
+    return screenSizeOf(widget).width();
 }
 
 // Badge pictures by reference, read once for every pie: assets from the bundle, web pictures from
@@ -240,10 +240,36 @@ int DataChartPieView::legendItemAt(const QPointF& point, bool* onName) const {
         return -1;
     }
     if (onName != nullptr) {
-        const double column = legend.width() / 3;
-        *onName = point.x() >= legend.left() + column && point.x() < legend.left() + 2 * column;
+        const LegendColumns columns = legendColumns();
+        const double name = legend.left() + columns.colour;
+        *onName = point.x() >= name && point.x() < name + columns.name;
     }
     return _legend[row];
+}
+
+double DataChartPieView::legendNameCap() const {
+    return std::max(pieScreenWidth(this) / 4, 80.0);
+}
+
+DataChartPieView::LegendColumns DataChartPieView::legendColumns() const {
+    const double width = legendRect().width();
+    const double third = width / 3;
+    const QFontMetricsF metrics(pieFont(this, 14));
+    double names = 0;
+    double values = 0;
+    for (const int index : _legend) {
+        names = std::max(names, metrics.horizontalAdvance(_items[index].name));
+        // The share, or the money while its slice is touched: the column holds either.
+        values = std::max({values, metrics.horizontalAdvance(percentText(_tenths.value(index))),
+                           metrics.horizontalAdvance(formatNumber(_items[index].money))});
+    }
+    values = std::ceil(values) + 2;
+    if (std::min(names, legendNameCap()) <= third && values <= third) {
+        return {third, third, third};
+    }
+    const double colour = std::min(kLegendSwatch + 8, width);
+    const double value = std::min(values, width - colour);
+    return {colour, std::max(0.0, width - colour - value), value};
 }
 
 QString DataChartPieView::legendValue(int index) const {
@@ -360,8 +386,8 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
 
     // The legend: colour, name, value; ruled.
     const QRectF legend = legendRect();
-    const double column = legend.width() / 3;
-    const double nameWidth = std::min(column, std::max(pieScreenWidth(this) / 4, 80.0));
+    const LegendColumns columns = legendColumns();
+    const double nameWidth = std::min(columns.name, legendNameCap());
     painter.setFont(pieFont(this, 14));
     const QFontMetricsF metrics(painter.font());
     QColor rule = ext.gray99;
@@ -376,7 +402,8 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
             painter.drawLine(line.topLeft(), line.topRight());
         }
         // A thin edge keeps a near-white colour (the table has some) in sight on the light page.
-        const QRectF swatch(line.left() + (column - 20) / 2, line.center().y() - 10, 20, 20);
+        const QRectF swatch(line.left() + (columns.colour - kLegendSwatch) / 2, line.center().y() - kLegendSwatch / 2,
+                            kLegendSwatch, kLegendSwatch);
         painter.fillRect(swatch, item.colour);
         QColor edge = ext.black06;
         edge.setAlphaF(0.25);
@@ -385,11 +412,11 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         const bool touched = index == _touched;
         const QColor nameColour = touched ? _options.badgeBackground : _options.onItemTap ? ext.blue : ext.black06;
         painter.setPen(nameColour);
-        painter.drawText(QRectF(line.left() + column, line.top(), nameWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(item.name, Qt::ElideRight, nameWidth));
+        painter.drawText(QRectF(line.left() + columns.colour, line.top(), nameWidth, line.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(item.name, Qt::ElideRight, nameWidth));
         painter.setPen(touched ? _options.badgeBackground : ext.black06);
-        painter.drawText(QRectF(line.left() + 2 * column, line.top(), column, line.height()), Qt::AlignRight | Qt::AlignVCenter,
-                         legendValue(index));
+        painter.drawText(QRectF(line.right() - columns.value, line.top(), columns.value, line.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, legendValue(index));
     }
 }
 

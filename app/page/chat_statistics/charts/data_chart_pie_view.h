@@ -77,6 +77,17 @@ public:
     std::optional<QRectF> titleRect(const DataChartPieSection& section) const;
     QRectF pieRect() const;
     QRectF legendRect() const;
+    // The widths of the legend's colour, name and value columns: three equal ones where the names
+    // (up to their cap) and the values fit them; on a narrow legend the colour column takes only its
+    // square, the value column its widest text, and the name the rest.
+    struct LegendColumns {
+        double colour = 0;
+        double name = 0;
+        double value = 0;
+    };
+    LegendColumns legendColumns() const;
+    // The widest a legend name is shown: a quarter of the screen, at least 80.
+    double legendNameCap() const;
 
     // The side of an item's badge now: 55 while touched, 30 otherwise, moving between the two over
     // 150 ms when the touch changes (before the narrow-screen scale).

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -287,6 +288,41 @@ TEST_F(DetailPageTest, TheWeatherRowIsTheWeatherLineOfTheRecord) {
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->data().cells, *c.cells);
         EXPECT_EQ(line->data().iconAsset.isEmpty(), !c.icon);
+    }
+}
+
+// The place's map shows whole in the value column: its picture's own 400 x 200 where there is room, the
+// same picture smaller (still twice as wide as high) in a phone-wide window, never wider than the page.
+TEST_F(DetailPageTest, ThePlacesMapFitsThePageAtEveryWidth) {
+    addRoom();
+    DetailValues values;
+    values.place = true;
+    values.dbId.clear();
+    for (const int width : {1280, 420, 360}) {
+        SCOPED_TRACE(width);
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt,
+                               shownRoom());
+        page.resize(width, 800);
+        page.show();
+        settle();
+        UrlImage* map = page.mapPicture();
+        ASSERT_NE(map, nullptr);
+        const QRect box(map->mapTo(&page, QPoint()), map->size());
+        EXPECT_GT(box.width(), 0);
+        EXPECT_LE(box.width(), ChargeDetailsPage::kMapWidth);
+        EXPECT_NEAR(box.height() * 2, box.width(), 2);
+        EXPECT_LE(box.right(), width - 12) << "inside the card";
+        if (width == 1280) {
+            EXPECT_EQ(box.size(), QSize(ChargeDetailsPage::kMapWidth, ChargeDetailsPage::kMapHeight));
+        }
+        // Nothing of the page runs past its right edge.
+        for (const QWidget* child : page.findChildren<QWidget*>()) {
+            if (child->isVisible() && child->parentWidget() != nullptr && child->parentWidget()->isVisible() &&
+                qobject_cast<const QAbstractScrollArea*>(child->parentWidget()) == nullptr) {
+                EXPECT_LE(child->mapTo(&page, QPoint(child->width(), 0)).x(), width)
+                    << child->metaObject()->className();
+            }
+        }
     }
 }
 

@@ -16,6 +16,8 @@
 #include "tests/support/started_task.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -119,6 +121,39 @@ TEST(UserCountsTest, TheChartDrawsZeroOneAndTwoDays) {
             EXPECT_EQ(orangePixels(image), 0);
         } else if (n == 2) {
             EXPECT_GT(orangePixels(image), 50);
+        }
+    }
+}
+
+// The logo block keeps its logo, name and version whole inside the page's side margins: at its own
+// scale where the page is wide enough, all of it smaller on a narrow page (a long develop name).
+TEST(LogoWidgetTest, TheRowStaysWholeInsideThePageAtEveryWidth) {
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_ASSETS)})};
+    const QString title = QStringLiteral("Tallowmere develop");
+    for (const int width : {1280, 420, 360}) {
+        SCOPED_TRACE(width);
+        LogoWidget logo(title, QStringLiteral("1.6.5(80)"), 200, false);
+        logo.resize(width, 200);
+        const LogoWidget::Row row = logo.row();
+        const double margin = LogoWidget::kLogoSideMargin;
+        EXPECT_GE(row.logo.left(), margin - 0.5);
+        EXPECT_LE(std::max(row.title.right(), row.version.right()), width - margin + 2.5);
+        EXPECT_GE(row.title.width(), QFontMetricsF(row.titleFont).horizontalAdvance(title));
+        EXPECT_NEAR((row.logo.left() + row.title.right() - 2) / 2, width / 2.0, 1) << "centred";
+        if (width == 1280) {
+            EXPECT_DOUBLE_EQ(row.logo.width(), 100) << "half the block's height";
+            EXPECT_EQ(row.titleFont.pixelSize(), 32);
+        } else {
+            EXPECT_LT(row.logo.width(), 100);
+        }
+        // Nothing is drawn in the side margins.
+        QImage picture(logo.size(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        logo.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (const int x : {0, 8, width - 9, width - 1}) {
+                ASSERT_EQ(picture.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+            }
         }
     }
 }

@@ -226,6 +226,37 @@ TEST_F(DateDialogTest, HeaderActions) {
     EXPECT_NE(dialog->button(QStringLiteral("today")), nullptr);
 }
 
+// On a phone-wide sheet the title keeps clear of the close button and the actions, whole, centred
+// on the sheet where that leaves room and moved aside where it does not.
+TEST_F(DateDialogTest, TheTitleKeepsClearOfTheHeaderActionsOnAPhoneWideSheet) {
+    for (const char* language : {"zh", "en"}) {
+        LanguageScope scope(QString::fromLatin1(language));
+        for (const bool range : {true, false}) {
+            for (const int width : {420, 360}) {
+                SCOPED_TRACE(std::string(language) + (range ? " range " : " single ") + std::to_string(width));
+                open({.showClear = true, .rangeMode = range});
+                dialog->resize(width, dialog->height());
+                flushEvents();
+                const auto* title = dialog->findChild<QLabel*>(QStringLiteral("title"));
+                ASSERT_NE(title, nullptr);
+                const QRect titleBox(title->mapTo(dialog.get(), QPoint()), title->size());
+                EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+                for (const char* name : {"close", "today", "reset", "clear"}) {
+                    const QWidget* button = dialog->button(QString::fromLatin1(name));
+                    ASSERT_NE(button, nullptr) << name;
+                    const QRect box(button->mapTo(dialog.get(), QPoint()), button->size());
+                    EXPECT_FALSE(box.intersects(titleBox)) << name;
+                    EXPECT_GE(box.left(), 0) << name;
+                    EXPECT_LE(box.right(), width - 1) << name;
+                }
+                if (QString::fromLatin1(language) == QLatin1String("zh") && width == 420) {
+                    EXPECT_NEAR(titleBox.center().x(), width / 2, 2) << "room enough to stay centred";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DateDialogTest, TimeTabPresetsAndTheirHighlight) {
     open({.range = DateTimeSelectRange(local(2024, 5, 9, 22, 0), local(2024, 5, 9, 7, 0)),
           .showClear = false,

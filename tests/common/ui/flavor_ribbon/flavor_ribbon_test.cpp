@@ -6,7 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,31 @@ TEST(FlavorRibbon, BannerOnlyInDevelopBuildsShowingTheDebugConfiguration) {
         wrapped->show();
         QCoreApplication::processEvents();
         EXPECT_EQ(ribbon->geometry().bottomLeft(), QPoint(0, 299));
+        // Slim, in the corner: it lies over whatever page is shown, so it takes no more of it than
+        // the name needs, and the name is whole across it.
+        const QImage picture = wrapped->grab().toImage();
+        const double reach = ribbon->cornerReach();
+        EXPECT_LE(reach, 56);
+        const auto red = [&](int x, int fromBottom) {
+            const QColor c = picture.pixelColor(x, 299 - fromBottom);
+            return c.red() > 150 && c.green() < 150;
+        };
+        int redPixels = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                if (red(x, 299 - y)) {
+                    ++redPixels;
+                    EXPECT_LE(x + (299 - y), reach + 2) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(redPixels, 150);
+        QFont font = ribbon->font();
+        font.setPixelSize(9);
+        font.setBold(true);
+        // The band crosses the corner at its middle line with room for the name.
+        const double middle = reach / std::sqrt(2.0) - 6;
+        EXPECT_GE(2 * (middle - 6), QFontMetricsF(font).horizontalAdvance(ribbon->text()));
         if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
             QDir().mkpath(out);
             wrapped->grab().save(out + QStringLiteral("/flavor_banner.png"));

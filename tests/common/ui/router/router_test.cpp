@@ -83,6 +83,40 @@ TEST_F(RouterTest, ReplacingModesEndWithTheNewPageInPlaceOfTheOld) {
     }
 }
 
+// A page a change of the window's layout brings back goes in right above the page it belongs over,
+// under the pages opened from it, at once; one leaving in place goes without a slide too.
+TEST_F(RouterTest, APageInsertedUnderOthersComesBackBetweenThemWithoutASlide) {
+    PageStack::setTransitionDuration(PageStack::kTransitionMs);
+    open(QStringLiteral("/home"));
+    open(QStringLiteral("/a"));
+    stack->finishTransition();
+    PageRoute* home = stack->routes().first();
+    QPointer<QWidget> inserted;
+    stack->insertAbove(home, new PageRoute(RouteKind::page, QStringLiteral("/b"), {}, [&]() -> QWidget* {
+        return inserted = new QWidget;
+    }, false));
+    EXPECT_EQ(stackNames(), QStringList({"/home", "/b", "/a"}));
+    EXPECT_EQ(mirrorNames(), QStringList({"/home", "/b", "/a"}));
+    EXPECT_FALSE(stack->isTransitioning());
+    ASSERT_FALSE(inserted.isNull());
+    EXPECT_FALSE(inserted->isVisible());
+    // Going back from the top page comes to it.
+    stack->pop();
+    stack->finishTransition();
+    EXPECT_EQ(stackNames(), QStringList({"/home", "/b"}));
+    EXPECT_TRUE(inserted->isVisible());
+    // On top of the top page it is a push, in place as well.
+    stack->insertAbove(stack->top(), new PageRoute(RouteKind::page, QStringLiteral("/c"), {}, [] { return new QWidget; }, false));
+    EXPECT_EQ(mirrorNames(), QStringList({"/home", "/b", "/c"}));
+    EXPECT_FALSE(stack->isTransitioning());
+    // Leaving in place, a page goes without a slide.
+    stack->top()->setLeavesInPlace(true);
+    EXPECT_TRUE(stack->remove(stack->top()));
+    EXPECT_FALSE(stack->isTransitioning());
+    EXPECT_EQ(mirrorNames(), QStringList({"/home", "/b"}));
+    PageStack::setTransitionDuration(0);
+}
+
 // The first page takes the splash's place at once: no slide, and none of the slide's window-sized
 // pictures held at start-up. Pages after it still slide.
 TEST_F(RouterTest, TheSplashIsReplacedInPlaceAndLaterPagesSlide) {

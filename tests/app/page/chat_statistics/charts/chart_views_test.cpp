@@ -11,6 +11,8 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -284,6 +286,45 @@ TEST_F(ChartViewsTest, ThinSlicesLeaveTheirTitleToTheLegendAndSwatchesKeepAnEdge
     const QPointF swatchCorner(legend.left() + (column - 20) / 2, legend.top() + DataChartPieView::kLegendRowHeight * 1.5 - 10);
     const QColor edge = shot.pixelColor(swatchCorner.toPoint() + QPoint(0, 5));
     EXPECT_LT(edge.lightness(), 230) << edge.name().toStdString();
+}
+
+// In a phone-wide window the pie is measured against the window, and the legend beside it shows every
+// name and every share (or a touched slice's money) whole: its colour column takes only its square.
+TEST_F(ChartViewsTest, OnAPhoneWideWindowTheLegendShowsEveryNameAndShareWhole) {
+    QWidget window;
+    window.resize(420, 800);
+    QList<DataChartPieItem> items = pieItems({0.965, 0.035, 0});
+    items[0].name = QStringLiteral("housing");
+    items[1].name = QStringLiteral("transport");
+    items[2].name = QStringLiteral("food");
+    items[0].money = 6500.5;
+    auto* view = new DataChartPieView(items, {QColor(Qt::green), QColor(Qt::green), QColor(Qt::white), {}}, &window);
+    view->setGeometry(20, 0, 380, view->sizeHint().height());
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(view->pieRect().width(), 210) << "half the window, not half the screen";
+    const QRectF legend = view->legendRect();
+    EXPECT_GE(legend.left(), view->pieRect().right());
+    EXPECT_LE(legend.right(), view->width());
+    const DataChartPieView::LegendColumns columns = view->legendColumns();
+    EXPECT_NEAR(columns.colour + columns.name + columns.value, legend.width(), 0.5);
+    EXPECT_GE(columns.colour, 20);
+    QFont font = view->font();
+    font.setPixelSize(14);
+    const QFontMetricsF metrics(font);
+    for (const int touched : {-1, 0}) {
+        view->touchSection(touched);
+        for (int i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LE(metrics.horizontalAdvance(items[i].name), std::min(columns.name, view->legendNameCap()));
+            EXPECT_LE(metrics.horizontalAdvance(view->legendValue(i)), columns.value);
+        }
+    }
+    // Wide, the three columns are equal again.
+    view->setGeometry(0, 0, 1000, view->height());
+    const DataChartPieView::LegendColumns wide = view->legendColumns();
+    EXPECT_DOUBLE_EQ(wide.colour, wide.name);
+    EXPECT_DOUBLE_EQ(wide.name, wide.value);
 }
 
 TEST_F(ChartViewsTest, TableCellsFromTheFormatterElseThePlainValue) {

@@ -9,8 +9,11 @@
 
 #include "common/ui/views/empty_view.h"
 #include "tests/app/page/chat_statistics/charts/charts_fixture.h"
+#include "tests/support/language_scope.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -147,6 +150,40 @@ TEST_F(ChartsTabTest, SectionsInOrderFromOneAnswer) {
     ledger->setFamilyDetail(stateDetail(12, Json{{"timeZone", 480}}));
     tab.setCharts(fullAnswer());
     EXPECT_EQ(tab.bottomPadding(), nullptr);
+}
+
+// In a phone-wide window every section stays inside the tab in both languages: a title longer than
+// its bar (the English "Payer/Receiver Shared Statistics") is drawn smaller, it does not widen the
+// column past the window and cut every section's right side (the calendar's Sunday, the legend's
+// shares, the mode switch).
+TEST_F(ChartsTabTest, EverySectionFitsAPhoneWideWindow) {
+    for (const char* language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        LanguageScope scope(QString::fromLatin1(language));
+        S::load(CatalogueLocale{QString::fromLatin1(language), std::nullopt, std::nullopt});
+        QWidget window;
+        window.resize(420, 800);
+        auto* tab = new ChatRoomStatisticsCharts([this] {
+            ChatRoomStatisticsCharts::Args a = args(false);
+            a.ownScrolling = true;
+            return a;
+        }(), &window);
+        tab->setGeometry(window.rect());
+        tab->setCharts(fullAnswer());
+        window.show();
+        QCoreApplication::processEvents();
+        auto* scroll = tab->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        const int room = scroll->viewport()->width();
+        EXPECT_LE(scroll->widget()->width(), room);
+        for (QWidget* section : tab->sections()) {
+            if (section->isHidden()) {
+                continue;
+            }
+            SCOPED_TRACE(titleOf(section).toStdString());
+            EXPECT_LE(section->mapTo(scroll->viewport(), QPoint(section->width(), 0)).x(), room);
+        }
+    }
 }
 
 TEST_F(ChartsTabTest, DrillDownFilters) {

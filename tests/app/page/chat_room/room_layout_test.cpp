@@ -1,0 +1,173 @@
+// An open ledger as the window changes shape: beside the home list in the two-pane layout, as the
+// room's page (with its back arrow) above home in the phone layout, and back; with the pages opened
+// from the room kept above it, and what was typed kept.
+
+#include "tests/app/page/chat_room/chat_room_page_fixture.h"
+
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/page/home/home_state.h"
+#include "app/page/home/my_home_page.h"
+#include "app/page/home/tab_home_page.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/storage/shared_preference_utils.h"
+
+using namespace chat_room_page_test;
+
+namespace {
+
+// What home reads of the chat controller: its listed rooms and its open ledger.
+class LayoutHomeState : public EmptyHomeState {
+public:
+    explicit LayoutHomeState(ChatController& chat) : _chat(chat) {}
+    HomeLedgerList ledgers() const override { return _chat.roomData().listed(); }
+    qint64 activeFamilyId() const override { return _chat.activeFamilyId().value_or(0); }
+    void setActiveFamilyId(qint64 familyId) override { _chat.roomData().setActiveFamilyId(familyId); }
+
+private:
+    ChatController& _chat;
+};
+
+// Home, the room as its route opens it, and a page opened from the room.
+class LayoutRoutes : public RouteMapBase {
+public:
+    LayoutRoutes()
+        : RouteMapBase({{QStringLiteral("/home"), [](QWidget* parent) { return new QWidget(parent); }},
+                        {QStringLiteral("/chatroom"),
+                         [](QWidget* parent) { return new ChatRoomPage(registryContext(), parent); }},
+                        {QStringLiteral("/chatroom/settings"), [](QWidget* parent) { return new QWidget(parent); }}},
+                       RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+                                  QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
+        registerInstance(this);
+    }
+};
+
+struct RoomLayoutTest : ChatRoomPageTest {
+    void SetUp() override {
+        ChatRoomPageTest::SetUp();
+        SharedPreferenceUtils::close();
+        runTask(SharedPreferenceUtils::init());
+        runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
+    }
+    void TearDown() override {
+        SharedPreferenceUtils::close();
+        ChatRoomPageTest::TearDown();
+    }
+
+    // The routes on the stack, bottom first, without their queries.
+    static QStringList layoutRoutes(const PageStack& stack) {
+        QStringList names;
+        for (const PageRoute* route : stack.routes()) {
+            names << route->path();
+        }
+        return names;
+    }
+    static ChatRoomPage* roomOnTop(const PageStack& stack) {
+        return stack.top() != nullptr ? dynamic_cast<ChatRoomPage*>(stack.top()->widget()) : nullptr;
+    }
+    static void reshape(StackWindow& window, QSize size) {
+        window.window().resize(size);
+        window.stack()->resize(size);
+        flushEvents();
+    }
+    static std::optional<QString> savedText(const RecordingInputBar& bar) {
+        return bar.saved ? bar.saved->inputText() : std::nullopt;
+    }
+
+    LayoutRoutes routeTable;
+    ScopedService<ChatRoomInputBars> inputBars{std::make_shared<ChatRoomInputBars>(barMaker())};
+};
+
+TEST_F(RoomLayoutTest, AnOpenLedgerFollowsTheWindowAcrossTheLayouts) {
+    LayoutHomeState state(*client->chat);
+    StackWindow window(QSize(1280, 720), [&] { return new MyHomePage(registryContext(), state); });
+    PageStack& stack = *window.stack();
+    auto* home = window.shown<MyHomePage>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->homeLayout().twoPanes);
+
+    // Wide: the ledger opens beside the list, without a back arrow; something is typed in it.
+    home->tabHome()->onChatRoomTapped(world.home);
+    flushEvents();
+    auto* pane = dynamic_cast<ChatRoomPage*>(home->rightPane()->content());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(pane->appBar()->leadingShown());
+    bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("taxi 35"));
+
+    // Narrow: the room is the page above home, with its back arrow and what was typed.
+    reshape(window, QSize(420, 800));
+    EXPECT_FALSE(home->homeLayout().twoPanes);
+    EXPECT_EQ(home->rightPane()->content(), nullptr);
+    EXPECT_EQ(layoutRoutes(stack), (QStringList{QStringLiteral("/home"), QStringLiteral("/chatroom")}));
+    ChatRoomPage* room = roomOnTop(stack);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->familyId(), world.home);
+    EXPECT_EQ(client->chat->activeFamilyId(), world.home);
+    ASSERT_TRUE(room->appBar()->leadingShown());
+    EXPECT_TRUE(room->appBar()->leadingView()->isVisible());
+    EXPECT_EQ(savedText(*bars.back()), QStringLiteral("taxi 35"));
+
+    // Wide again with a page opened from the room above it: that page stays on top, the room goes
+    // beside the list, and going back from the page comes to home with the room open there.
+    startGuarded(routeTable.toNamed(QStringLiteral("/chatroom/settings")), QStringLiteral("settings"));
+    flushEvents();
+    bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("taxi 36"));
+    reshape(window, QSize(1280, 720));
+    EXPECT_EQ(layoutRoutes(stack), (QStringList{QStringLiteral("/home"), QStringLiteral("/chatroom/settings")}));
+    EXPECT_EQ(client->chat->activeFamilyId(), world.home);
+    stack.pop();
+    flushEvents();
+    EXPECT_TRUE(home->isVisible());
+    EXPECT_TRUE(home->homeLayout().twoPanes);
+    pane = dynamic_cast<ChatRoomPage*>(home->rightPane()->content());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->familyId(), world.home);
+    EXPECT_FALSE(pane->appBar()->leadingShown());
+    EXPECT_EQ(savedText(*bars.back()), QStringLiteral("taxi 36"));
+
+    // Narrow with a page opened from the room beside the list: the room comes in under that page.
+    startGuarded(routeTable.toNamed(QStringLiteral("/chatroom/settings")), QStringLiteral("settings"));
+    flushEvents();
+    reshape(window, QSize(420, 800));
+    EXPECT_EQ(layoutRoutes(stack), (QStringList{QStringLiteral("/home"), QStringLiteral("/chatroom"),
+                                                QStringLiteral("/chatroom/settings")}));
+    stack.pop();
+    flushEvents();
+    room = roomOnTop(stack);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->familyId(), world.home);
+    ASSERT_TRUE(room->appBar()->leadingShown());
+    ASSERT_TRUE(room->appBar()->leadingView()->isVisible());
+
+    // Its back arrow leaves it: home shows the list alone and no ledger stays open.
+    QTest::mouseClick(room->appBar()->leadingView(), Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(layoutRoutes(stack), QStringList{QStringLiteral("/home")});
+    EXPECT_EQ(client->chat->activeFamilyId(), std::nullopt);
+
+    // Without an open ledger a change of shape opens none, either way.
+    reshape(window, QSize(1280, 720));
+    EXPECT_EQ(home->rightPane()->content(), nullptr);
+    reshape(window, QSize(420, 800));
+    EXPECT_EQ(layoutRoutes(stack), QStringList{QStringLiteral("/home")});
+}
+
+TEST_F(RoomLayoutTest, ARoomOpenedNarrowShowsItsBackArrowAtOnce) {
+    LayoutHomeState state(*client->chat);
+    StackWindow window(QSize(420, 800), [&] { return new MyHomePage(registryContext(), state); });
+    auto* home = window.shown<MyHomePage>();
+    ASSERT_NE(home, nullptr);
+    home->tabHome()->onChatRoomTapped(world.home);
+    flushEvents();
+    ChatRoomPage* room = roomOnTop(*window.stack());
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(room->appBar()->leadingShown());
+    EXPECT_TRUE(room->appBar()->leadingView()->isVisible());
+    // The title stays centred on the bar beside the arrow.
+    const QWidget* title = room->appBar()->titleView();
+    EXPECT_GE(title->x(), AppBarNormal::kLeadingWidth);
+    EXPECT_NEAR(title->geometry().center().x(), room->width() / 2, 2);
+}
+
+}  // namespace
