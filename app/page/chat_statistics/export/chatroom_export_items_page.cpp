@@ -406,6 +406,10 @@ QCoro::Task<bool> ChatroomExportItemsPage::doSavePicture() {
             co_return false;
         }
     }
+    // Rows scrolled out of view have not asked for their category icons and member pictures yet.
+    if (_rows != nullptr) {
+        co_await _life.guard(_rows->loadAllPictures());
+    }
     const QImage image = renderPicture(scale.ratio);
     if (image.isNull()) {
         Log::e(QStringLiteral("doSavePicture: no image of %1 x %2 at %3")
