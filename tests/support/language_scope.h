@@ -1,15 +1,13 @@
 #pragma once
 
 #include "app/generated/l10n.h"
-#include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 
 #include <QString>
 
 // Switches the language setting, the message set and the application's catalogue for one scope and
-// restores them afterwards; the date pattern formatters are dropped both times so each test sees its
-// own language.
+// restores them afterwards.
 class LanguageScope {
 public:
     explicit LanguageScope(const QString& code)
@@ -33,7 +31,6 @@ private:
         LocaleUtil::storeLocaleConfig(setting);
         LocaleMessages::setup(messages);
         S::load(QLocale(LocaleMessages::currentCode()));
-        DateTimeUtil::resetPatternFormatters();
     }
 
     QString _previous;

@@ -110,6 +110,6 @@ void UserProfile::applyMap(const QVariantMap& map) {
     apply.text("summary", summary, QString());
     apply.text("icon", icon, QString());
     apply.text("coverImgUrl", coverImgUrl, QString());
-    apply.text("notDisturbStart", notDisturbStart, QStringLiteral("00:00"));
-    apply.text("notDisturbEnd", notDisturbEnd, QStringLiteral("06:00"));
+    apply.text("notDisturbStart", notDisturbStart, QString::fromLatin1(kNotDisturbStart));
+    apply.text("notDisturbEnd", notDisturbEnd, QString::fromLatin1(kNotDisturbEnd));
 }

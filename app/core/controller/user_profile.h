@@ -16,6 +16,9 @@
 class UserProfile : public UserProfileBase {
 public:
     static constexpr qint64 kSuperAdministratorType = 99;
+    // The do-not-disturb period of a profile the server gave none for.
+    static constexpr const char* kNotDisturbStart = "00:00";
+    static constexpr const char* kNotDisturbEnd = "06:00";
 
     UserProfile();
     ~UserProfile() override;
@@ -37,9 +40,10 @@ public:
     Rx<QString> summary;
     Rx<QString> icon;
     Rx<QString> coverImgUrl;
-    // Hours and minutes, "06:00".
-    Rx<QString> notDisturbStart;
-    Rx<QString> notDisturbEnd;
+    // Hours and minutes, "06:00"; the defaults until a sign-in answer or profile holds others, so
+    // every way of signing in shows the same period where the server has none.
+    Rx<QString> notDisturbStart{QString::fromLatin1(kNotDisturbStart)};
+    Rx<QString> notDisturbEnd{QString::fromLatin1(kNotDisturbEnd)};
 
     qint64 getUserId() const override { return userId.value(); }
     QString getToken() const override { return token.value(); }

@@ -9,6 +9,7 @@
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/color_util.h"
 #include "common/utils/theme/scalable_font_size.h"
 
 #include <QApplication>
@@ -44,6 +45,35 @@ const QImage& homeCardPlaceholderImage() {
 void drawCovering(QPainter& painter, const QRectF& box, const QImage& image) {
     const QSizeF covered = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
     painter.drawImage(QRectF(box.center() - QPointF(covered.width() / 2, covered.height() / 2), covered), image);
+}
+
+// The darkest of the cells a picture falls into as it covers a card: small enough cells that a dark
+// band behind a text line counts, large enough that a thin dark line does not.
+QColor darkestCell(const QImage& image) {
+    if (image.isNull()) {
+        return Qt::white;
+    }
+    QImage cells(24, 8, QImage::Format_ARGB32_Premultiplied);
+    cells.fill(Qt::white);
+    {
+        QPainter painter(&cells);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage small = image.scaled(96, 32, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        drawCovering(painter, QRectF(cells.rect()), small);
+    }
+    QColor darkest = Qt::white;
+    double least = 1;
+    for (int y = 0; y < cells.height(); ++y) {
+        for (int x = 0; x < cells.width(); ++x) {
+            const QColor cell = cells.pixelColor(x, y);
+            const double luminance = ColorUtil::relativeLuminance(cell);
+            if (luminance < least) {
+                least = luminance;
+                darkest = cell;
+            }
+        }
+    }
+    return darkest;
 }
 
 }  // namespace
@@ -90,6 +120,7 @@ void HomeLedgerCard::_loadCover() {
     if (_cover.kind != LedgerCover::Kind::network) {
         _coverImage = QImage();
         _coverLoaded.clear();
+        _readCoverDarkest();
         return;
     }
     if (_coverLoaded == _cover.url) {
@@ -100,12 +131,15 @@ void HomeLedgerCard::_loadCover() {
     const QString url = _cover.url;
     if (const auto bytes = UrlImageCache::instance().cached(url, kCoverCacheDays)) {
         _coverImage.loadFromData(*bytes);
+        _readCoverDarkest();
         return;
     }
+    _readCoverDarkest();
     auto load = [](HomeLedgerCard* card, LifeToken life, QString url) -> QCoro::Task<void> {
         const std::optional<QByteArray> bytes = co_await life.guard(UrlImageCache::instance().load(url, kCoverCacheDays));
         if (bytes && card->_coverLoaded == url) {
             card->_coverImage.loadFromData(*bytes);
+            card->_readCoverDarkest();
             card->update();
         }
     };
@@ -156,6 +190,53 @@ QRectF HomeLedgerCard::avatarRect() const {
 
 bool HomeLedgerCard::showsRedDot() const {
     return _ledger != nullptr && _ledger->hasNewMessage();
+}
+
+void HomeLedgerCard::_readCoverDarkest() {
+    switch (_cover.kind) {
+        case LedgerCover::Kind::color: {
+            // A colour with alpha shows the list's white through it.
+            const QColor colour = _cover.color;
+            const double a = colour.alphaF();
+            _coverDarkest = QColor::fromRgbF(float(colour.redF() * a + (1 - a)), float(colour.greenF() * a + (1 - a)),
+                                             float(colour.blueF() * a + (1 - a)));
+            break;
+        }
+        case LedgerCover::Kind::network:
+            _coverDarkest = darkestCell(_coverImage.isNull() ? homeCardPlaceholderImage() : _coverImage);
+            break;
+        case LedgerCover::Kind::none:
+            _coverDarkest = Qt::white;
+            break;
+    }
+}
+
+double HomeLedgerCard::veilOpacity(const QColor& darkest) {
+    const auto lifted = [&darkest](double a) {
+        const auto channel = [a](double c) { return float(c + (1 - c) * a); };
+        return ColorUtil::relativeLuminance(
+            QColor::fromRgbF(channel(darkest.redF()), channel(darkest.greenF()), channel(darkest.blueF())));
+    };
+    if (lifted(0) >= kReadableLuminance) {
+        return 0;
+    }
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (low + high) / 2;
+        (lifted(middle) >= kReadableLuminance ? high : low) = middle;
+    }
+    return high;
+}
+
+QColor HomeLedgerCard::veil() const {
+    // The light theme draws dark and grey texts straight on the cover; a dark or vivid cover gets
+    // as much white over it as they need, a pale one none. The dark theme shades every card.
+    if (getAppThemeExt(this).isDark) {
+        return Qt::transparent;
+    }
+    const double opacity = veilOpacity(_coverDarkest);
+    return opacity > 0 ? QColor(255, 255, 255, qRound(255 * opacity)) : QColor(Qt::transparent);
 }
 
 QColor HomeLedgerCard::shade() const {
@@ -235,9 +316,10 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
         case LedgerCover::Kind::none:
             break;
     }
-    const QColor cover = shade();
-    if (cover.alpha() > 0) {
-        painter.fillRect(card, cover);
+    for (const QColor& over : {veil(), shade()}) {
+        if (over.alpha() > 0) {
+            painter.fillRect(card, over);
+        }
     }
     painter.restore();
 

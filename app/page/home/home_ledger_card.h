@@ -52,6 +52,13 @@ public:
     UrlImage* pendant() const { return _pendant; }
     // The shade laid over the content; transparent for none.
     QColor shade() const;
+    // The light veil over a dark cover in the light theme, so that the card's dark and grey texts
+    // read over it; transparent over a light cover (the design's pale ones) and in the dark theme.
+    QColor veil() const;
+    // The opacity of white that lifts `darkest` (the darkest part of a cover) to the luminance the
+    // card's texts read on: 0 for a colour light enough already.
+    static double veilOpacity(const QColor& darkest);
+    static constexpr double kReadableLuminance = 0.8;
 
 Q_SIGNALS:
     void tapped(qint64 familyId);
@@ -65,6 +72,7 @@ private:
     void _read();
     void _placePendant();
     void _loadCover();
+    void _readCoverDarkest();
     double _textScale() const;
     void _paintTotal(QPainter& painter, ChargeKind kind, const QPointF& at, double minWidth) const;
 
@@ -73,6 +81,8 @@ private:
     LedgerCover _cover;
     QImage _coverImage;
     QString _coverLoaded;
+    // The darkest part of the cover as drawn (a colour cover over the page, a picture in cells).
+    QColor _coverDarkest = Qt::white;
     QPointer<UrlImage> _pendant;
     bool _active = false;
     bool _tablet = false;

@@ -11,6 +11,7 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/kit_switch.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/platform_import/device_info_util.h"
@@ -19,6 +20,8 @@
 #include "common/ui/tablet/padding_widget.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -108,28 +111,6 @@ private:
     QList<ChargePanelAboveOption> _options;
     std::function<void(int, int)> _onMove;
     int _dragging = -1;
-};
-
-// A small switch: a rounded track in the primary colour while on, grey while off, and a white knob.
-class PreferenceToggle : public QAbstractButton {
-public:
-    PreferenceToggle() {
-        setCheckable(true);
-        setFixedSize(40, 22);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(KitStyle::color(isChecked() ? PaletteColor::c_primary : PaletteColor::c_grayCC));
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        const double knob = height() - 4;
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(isChecked() ? width() - knob - 2 : 2, 2, knob, knob));
-    }
 };
 
 // The clear switches in columns: with W the width it is given (held to the screen's), floor(W / 180)
@@ -234,9 +215,17 @@ QString ChargePreferencePage::rangeText() const {
 }
 
 void ChargePreferencePage::buildBody(QVBoxLayout* column) {
+    // A toggle builds the page anew: each new switch goes on sliding from where its old one stood.
+    QHash<QString, double> positions;
+    for (auto it = _toggles.cbegin(); it != _toggles.cend(); ++it) {
+        if (const auto* old = qobject_cast<const KitSwitch*>(it.value())) {
+            positions.insert(it.key(), old->position());
+        }
+    }
     _toggles.clear();
     const ChargeGlobalOption option = preferenceOption(_chat);
-    auto addSwitch = [this, &option](QBoxLayout* into, const PreferenceSwitch& entry, const QPixmap& icon = {}) {
+    auto addSwitch = [this, &option, &positions](QBoxLayout* into, const PreferenceSwitch& entry,
+                                                 const QPixmap& icon = {}) {
         auto* row = new QWidget;
         row->setMinimumHeight(50);
         auto* line = new QHBoxLayout(row);
@@ -253,8 +242,10 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         text->setMinimumWidth(1);
         WidgetStyle::setTextStyle(text, TextStyleName::f_15_black80);
         line->addWidget(text, 1);
-        auto* toggle = new PreferenceToggle;
-        toggle->setChecked(entry.read(option).value_or(entry.unset));
+        auto* toggle = new KitSwitch(entry.read(option).value_or(entry.unset));
+        if (const auto before = positions.constFind(entry.text); before != positions.cend()) {
+            toggle->slideFrom(*before);
+        }
         // The chat controller announces the new options; whoever shows them follows.
         connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write](bool value) {
             if (ChatController* chat = _chat) {

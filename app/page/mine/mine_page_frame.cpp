@@ -10,8 +10,12 @@
 
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 void openMineRoute(const QString& route) {
     if (RouteMapBase* routes = RouteMapBase::instance()) {
@@ -52,6 +56,9 @@ void MinePageFrame::scheduleRebuild() {
 void MinePageFrame::rebuild() {
     _pending = false;
     _built = true;
+    // A page built anew (a switch toggled, the theme or the language changed) keeps the user's place.
+    const auto* shown = qobject_cast<QScrollArea*>(_body);
+    const int place = shown != nullptr ? shown->verticalScrollBar()->value() : 0;
     for (QWidget* old : {static_cast<QWidget*>(_appBar), _body}) {
         if (old != nullptr) {
             old->hide();
@@ -77,6 +84,17 @@ void MinePageFrame::rebuild() {
     _body = scroll;
     layout()->addWidget(_appBar);
     layout()->addWidget(_body);
+    if (place > 0) {
+        // The new column has its height once laid out: the place is taken again when the range reaches it.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto taken = std::make_shared<QMetaObject::Connection>();
+        *taken = connect(bar, &QScrollBar::rangeChanged, bar, [bar, place, taken](int, int most) {
+            bar->setValue(std::min(place, most));
+            if (most >= place) {
+                disconnect(*taken);
+            }
+        });
+    }
 }
 
 void MinePageFrame::paintEvent(QPaintEvent*) {

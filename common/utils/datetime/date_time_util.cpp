@@ -37,7 +37,7 @@ QString pad(int value, int width) {
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
-// The pattern formatters of toRelativeDesc: made at first use in the language of that moment.
+// The pattern formatters of toRelativeDesc, each in the language it was last used in.
 struct PatternFormatters {
     std::unique_ptr<IcuDatePattern> hourMinute;
     std::unique_ptr<IcuDatePattern> weekHourMinute;
@@ -50,9 +50,11 @@ PatternFormatters& patternFormatters() {
     return formatters;
 }
 
+// A formatter follows the interface language: one made in another language is made again, so a
+// date written after a language switch reads in the new language at once.
 const IcuDatePattern& pattern(std::unique_ptr<IcuDatePattern>& slot, const char* text) {
-    if (!slot) {
-        const QString locale = LocaleUtil::isZH() ? QStringLiteral("zh_CN") : QStringLiteral("en_US");
+    const QString locale = LocaleUtil::isZH() ? QStringLiteral("zh_CN") : QStringLiteral("en_US");
+    if (!slot || slot->localeName() != locale) {
         slot = std::make_unique<IcuDatePattern>(QString::fromUtf8(text), locale);
     }
     return *slot;
@@ -200,10 +202,6 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
         return pattern(formatters.monthDayZh, "M月d日 HH:mm").format(local);
     }
     return pattern(formatters.monthDayEn, "MMMd HH:mm").format(local);
-}
-
-void DateTimeUtil::resetPatternFormatters() {
-    patternFormatters() = PatternFormatters{};
 }
 
 QDateTime DateTimeUtil::parseTime(const QString& text) {

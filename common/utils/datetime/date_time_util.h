@@ -64,16 +64,13 @@ public:
 
     // Relative description of a message time against now: hour and minute today, "昨天 "/"Yesterday "
     // and the time, the weekday and time within seven days, else the month and day (or the full date
-    // in another year). Hours use the 1-24 form: 00:30 is written 24:30.
+    // in another year), in the interface language of the call. Hours use the 1-24 form: 00:30 is
+    // written 24:30.
     static QString toRelativeDesc(const QDateTime& time);
     static QString toRelativeDesc(const QDateTime& time, const QDateTime& now);
 
     // A time of today from "8:30", "8.30", "25:00" (the next day's 01:00), ...; null for an empty text.
     static QDateTime parseTime(const QString& text);
-
-    // The four pattern formatters of toRelativeDesc keep the locale of their first use for the run;
-    // this drops them so the next use takes the current language (a full UI restart, tests).
-    static void resetPatternFormatters();
 
     // ---- months and years (local midnight; the time of day is dropped) ----
     static QDateTime monthFirstDay(const QDateTime& date);

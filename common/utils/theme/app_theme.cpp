@@ -189,7 +189,28 @@ QString AppTheme::styleSheet() const {
                                                       .arg(QLatin1String(StyleProperty::fieldDecoration),
                                                            styleName(look)));
     }
+    rules << scrollBarStyleSheet();
     return rules.join(QLatin1Char('\n'));
+}
+
+QString AppTheme::scrollBarStyleSheet() const {
+    // The scroll bars of a desktop application: a rounded handle darker than the page (lighter in
+    // the dark theme) on a clear track, darker while pointed at or dragged, and no arrow buttons.
+    // The palette's own bar drew a white handle in a grey groove, which reads the other way round.
+    const ColorPaletteBase& colours = colorPalette();
+    return QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: 0; }"
+                          "QScrollBar:horizontal { height: %1px; background: transparent; margin: 0; }"
+                          "QScrollBar::handle { background: %2; border-radius: %3px; margin: %4px; }"
+                          "QScrollBar::handle:vertical { min-height: 32px; }"
+                          "QScrollBar::handle:horizontal { min-width: 32px; }"
+                          "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %5; }"
+                          "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(kScrollBarExtent)
+        .arg(ColorUtil::cssColor(colours.c_black20()))
+        .arg((kScrollBarExtent - 2 * kScrollBarInset) / 2)
+        .arg(kScrollBarInset)
+        .arg(ColorUtil::cssColor(colours.c_black40()));
 }
 
 void AppTheme::applyToApplication() {

@@ -76,8 +76,14 @@ public:
     // The description of the brightness in force.
     const ThemeData& themeData() const { return isDark() ? _themeDataDark : _themeDataLight; }
 
+    // The width of a scroll bar (the style's own) and the handle's inset in it.
+    static constexpr int kScrollBarExtent = 14;
+    static constexpr int kScrollBarInset = 3;
+
     QPalette qtPalette() const;
     QString styleSheet() const;
+    // The scroll bars' part of the style sheet.
+    QString scrollBarStyleSheet() const;
     // Puts the palette, the font family and the style sheet on the application; widgets re-polish
     // in place.
     void applyToApplication();

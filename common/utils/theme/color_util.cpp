@@ -1,5 +1,6 @@
 #include "common/utils/theme/color_util.h"
 
+#include <cmath>
 #include <limits>
 
 QHash<QString, QColor> ColorUtil::_nameToColour;
@@ -115,4 +116,9 @@ QString ColorUtil::cssColor(const QColor& colour) {
         .arg(colour.green())
         .arg(colour.blue())
         .arg(colour.alpha());
+}
+
+double ColorUtil::relativeLuminance(const QColor& colour) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }

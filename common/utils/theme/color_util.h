@@ -30,6 +30,9 @@ public:
     // The table entry whose whole name equals `name`, ignoring case ("aqua/cyan", not "aqua").
     static std::optional<QColor> colorByName(const QString& name);
 
+    // The relative luminance of `colour` (its alpha left aside): 0 for black, 1 for white.
+    static double relativeLuminance(const QColor& colour);
+
     // `colour` as a style-sheet value, alpha included: "rgba(0, 0, 0, 204)".
     static QString cssColor(const QColor& colour);
 

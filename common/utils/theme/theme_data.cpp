@@ -1,19 +1,9 @@
 #include "common/utils/theme/theme_data.h"
 
-#include <cmath>
-
-namespace {
-
-double linearComponent(double c) {
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-}  // namespace
+#include "common/utils/theme/color_util.h"
 
 Brightness ColorScheme::estimateBrightnessForColor(const QColor& colour) {
-    const double luminance = 0.2126 * linearComponent(colour.redF()) +
-                             0.7152 * linearComponent(colour.greenF()) +
-                             0.0722 * linearComponent(colour.blueF());
+    const double luminance = ColorUtil::relativeLuminance(colour);
     // Contrast against white and against black meet where (L + 0.05)^2 = 0.15.
     constexpr double kThreshold = 0.15;
     return (luminance + 0.05) * (luminance + 0.05) > kThreshold ? Brightness::light : Brightness::dark;

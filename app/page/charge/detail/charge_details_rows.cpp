@@ -98,7 +98,10 @@ void ChargeDetailsPage::_addRow(QVBoxLayout* column, const QString& label, QWidg
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(name, 0, Qt::AlignTop);
     value->setParent(line);
-    row->addWidget(value, 1);
+    // A value of a fixed width (the pictures, the map) stands at the column's start: left to the
+    // layout it would sit centred in the row's free space, and the label with it.
+    const bool fixedWidth = value->maximumWidth() < QWIDGETSIZE_MAX;
+    row->addWidget(value, 1, fixedWidth ? Qt::AlignLeft : Qt::Alignment());
     column->addWidget(line);
     _rows.append(Row{label, value, std::move(filter)});
 }
@@ -296,6 +299,8 @@ QWidget* ChargeDetailsPage::_picturesRow(const ChatMessageChargeItem& charge) {
     strip->setWidgetResizable(false);
     strip->viewport()->setAutoFillBackground(false);
     strip->setWidget(content);
+    // setWidget fills the content with the window colour: the card shows between the tiles.
+    content->setAutoFillBackground(false);
     strip->setFixedHeight(kThumbSize + strip->horizontalScrollBar()->sizeHint().height());
     return strip;
 }

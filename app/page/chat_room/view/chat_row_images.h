@@ -31,6 +31,8 @@ public:
     // Puts a decoded picture in place of a reference (tests, pictures held in memory).
     void put(const QString& ref, const QImage& image);
     int count() const { return int(_entries.size()); }
+    // Web pictures asked for and not arrived (or failed) yet.
+    bool loading() const { return _loading > 0; }
 
 private:
     struct Entry {

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int kDayNumberHeight = 23;
+// The Chinese calendar's label line, and a money line: as high as its 11-pixel text.
+constexpr int kLunarHeight = 10;
+constexpr int kMarkPixels = 11;
 
 QFont calendarFont(const QWidget* widget, double pixels, bool bold = false) {
     QFont font = widget->font();
@@ -160,6 +163,14 @@ void ChartsDayCalendar::paintEvent(QPaintEvent*) {
         const QRect cell(width() * d / 7, 0, width() * (d + 1) / 7 - width() * d / 7, kWeekdayHeight);
         painter.drawText(cell, Qt::AlignCenter, locale.dayName(d + 1, QLocale::ShortFormat));
     }
+    // A hairline between the weeks: a day's last figure reads with its day, not with the number of
+    // the day below it.
+    const int weeks = static_cast<int>(_days.size() / 7);
+    painter.setPen(QPen(ext.isDark ? QColor(255, 255, 255, 0x1F) : QColor(0, 0, 0, 0x14), 1));
+    for (int week = 1; week < weeks; ++week) {
+        const double y = kWeekdayHeight + week * kRowHeight + 0.5;
+        painter.drawLine(QPointF(4, y), QPointF(width() - 4, y));
+    }
     const QDate today = Clock::instance().now().date();
     for (const QDate& day : std::as_const(_days)) {
         const QRect cell = dayRect(day);
@@ -182,17 +193,27 @@ void ChartsDayCalendar::paintEvent(QPaintEvent*) {
         const ChartsDayMarks marks = marksOf(day);
         const double width = cell.width() - 4;
         double y = cell.top() + kDayNumberHeight;
+        // The marks stay inside their day: nothing they draw reaches the next week's row.
+        painter.save();
+        painter.setClipRect(cell);
         if (zh) {
             painter.setFont(shrunkToFit(this, marks.lunar, 8, 4, width));
             painter.setPen(marks.lunarColour);
-            painter.drawText(QRectF(cell.left() + 2, y, width, 10), Qt::AlignCenter, marks.lunar);
-            y += 10;
+            painter.drawText(QRectF(cell.left() + 2, y, width, kLunarHeight), Qt::AlignCenter, marks.lunar);
+            y += kLunarHeight;
         }
         const auto line = [&](const QString& text, const QColor& colour) {
-            painter.setFont(shrunkToFit(this, text, 11, 6, width));
+            const QFont font = shrunkToFit(this, text, kMarkPixels, 6, width);
+            painter.setFont(font);
             painter.setPen(colour);
-            painter.drawText(QRectF(cell.left() + 2, y, width, 12), Qt::AlignCenter, text);
-            y += 12;
+            // A line as high as its text's size: the glyphs' ink centred on it, whatever room the
+            // font keeps above and below them.
+            const QRectF box(cell.left() + 2, y, width, kMarkPixels);
+            const QFontMetricsF metrics(font);
+            const QRectF ink = metrics.tightBoundingRect(text);
+            const double baseline = box.center().y() - (ink.top() + ink.bottom()) / 2;
+            painter.drawText(QPointF(box.center().x() - metrics.horizontalAdvance(text) / 2, baseline), text);
+            y += kMarkPixels;
         };
         if (marks.expenseLine) {
             line(marks.expense, ext.expenseGreen);
@@ -200,5 +221,6 @@ void ChartsDayCalendar::paintEvent(QPaintEvent*) {
         if (marks.incomeLine) {
             line(marks.income, ext.incomeYellow);
         }
+        painter.restore();
     }
 }

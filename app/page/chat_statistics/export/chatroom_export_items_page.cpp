@@ -21,6 +21,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/kit_switch.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/log.h"
@@ -37,35 +38,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-// The chart switch: a 35 x 18 track, light blue while on, with its knob.
-class ExportSwitch : public QAbstractButton {
-public:
-    explicit ExportSwitch(QWidget* parent = nullptr) : QAbstractButton(parent) {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(35, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppThemeExtension& ext = getAppThemeExt(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? QColor(0x90, 0xCA, 0xF9) : ext.grayD8);
-        painter.drawRoundedRect(QRectF(rect()), 9, 9);
-        painter.setBrush(isChecked() ? ext.blueStandard : ext.white);
-        const double x = isChecked() ? width() - 17.0 : 1.0;
-        painter.drawEllipse(QRectF(x, 1, 16, 16));
-    }
-};
 
 QLabel* exportLabel(const QString& text, int pixels, const QColor& colour, bool bold = false) {
     auto* label = new QLabel(text);
@@ -282,7 +259,7 @@ void ChatroomExportItemsPage::_build() {
     auto* switchLine = new QHBoxLayout(switchRow);
     switchLine->setContentsMargins(0, 0, 0, 0);
     switchLine->setSpacing(6);
-    _chartSwitch = new ExportSwitch;
+    _chartSwitch = new KitSwitch;
     _chartSwitch->setObjectName(QStringLiteral("exportChartSwitch"));
     connect(_chartSwitch, &QAbstractButton::toggled, this, [this](bool on) { setShowCharts(on); });
     switchLine->addWidget(_chartSwitch);
@@ -410,6 +387,10 @@ QCoro::Task<bool> ChatroomExportItemsPage::doSavePicture() {
         if (!goOn) {
             co_return false;
         }
+    }
+    // Rows scrolled out of view have not asked for their category icons and member pictures yet.
+    if (_rows != nullptr) {
+        co_await _life.guard(_rows->loadAllPictures());
     }
     const QImage image = renderPicture(scale.ratio);
     if (image.isNull()) {

@@ -3,8 +3,11 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "common/utils/theme/app_theme.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QPointer>
 #include <QStyleOptionViewItem>
 
@@ -18,9 +21,12 @@ ExportChargeRows::ExportChargeRows(ChargeOverviewController* controller, QWidget
     // A new theme or font scale: the cards take their colours and sizes anew.
     AppTheme::listen(this, [this] { reload(); });
     // The category icons and member pictures arrive after the first paint.
-    _card->images().onLoaded = [self = QPointer<QWidget>(this)] {
+    _card->images().onLoaded = [self = QPointer<ExportChargeRows>(this)] {
         if (self) {
             self->update();
+            if (!self->_card->images().loading()) {
+                Q_EMIT self->picturesSettled();
+            }
         }
     };
     reload();
@@ -63,16 +69,33 @@ void ExportChargeRows::resizeEvent(QResizeEvent* event) {
     _measure();  // the cards' heights may follow the width
 }
 
+QCoro::Task<void> ExportChargeRows::loadAllPictures(int timeoutMs) {
+    // A paint of every row that draws nowhere: the rows ask for their pictures as they paint.
+    {
+        QPicture nowhere;
+        QPainter painter(&nowhere);
+        _paintRows(painter, 0, rowCount());
+    }
+    if (_card->images().loading()) {
+        co_await qCoro(this, &ExportChargeRows::picturesSettled, std::chrono::milliseconds(timeoutMs));
+    }
+}
+
 void ExportChargeRows::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect area = event->rect();
     // The first row reaching into the area, then on until a row starts below it.
-    auto first = std::upper_bound(_tops.begin(), _tops.end(), area.top());
-    int row = std::max(0, int(first - _tops.begin()) - 1);
+    const auto first = std::upper_bound(_tops.begin(), _tops.end(), area.top());
+    const int from = std::max(0, int(first - _tops.begin()) - 1);
+    const auto last = std::upper_bound(_tops.begin(), _tops.end(), area.bottom());
+    _paintRows(painter, from, std::min(rowCount(), int(last - _tops.begin())));
+}
+
+void ExportChargeRows::_paintRows(QPainter& painter, int from, int to) {
     QStyleOptionViewItem option;
     option.initFrom(this);
     option.widget = this;
-    for (; row < rowCount() && _tops[std::size_t(row)] <= area.bottom(); ++row) {
+    for (int row = from; row < to; ++row) {
         option.rect = QRect(0, _tops[std::size_t(row)], width(), _tops[std::size_t(row) + 1] - _tops[std::size_t(row)]);
         _card->paint(&painter, option, _model->index(row));
     }

@@ -2,9 +2,12 @@
 
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <vector>
 
 class ChargeOverviewController;
+class QPainter;
 class StatisticalListItemCard;
 class StatisticsListModel;
 
@@ -23,9 +26,17 @@ public:
     StatisticalListItemCard* card() const { return _card; }
     // The top of row `row` (the end of the last for rowCount()).
     int rowTop(int row) const { return _tops.at(std::size_t(row)); }
+    // Asks for the pictures of every row, those scrolled out of view too, and completes once none
+    // is on its way any more (or after `timeoutMs`): a picture of all rows then shows their own
+    // icons, not the stand-in of one still loading.
+    QCoro::Task<void> loadAllPictures(int timeoutMs = 10000);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
+
+Q_SIGNALS:
+    // The last picture on its way arrived or failed.
+    void picturesSettled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +44,8 @@ protected:
 
 private:
     void _measure();
+    // Paints rows [from, to).
+    void _paintRows(QPainter& painter, int from, int to);
 
     StatisticsListModel* _model;
     StatisticalListItemCard* _card;

@@ -20,6 +20,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/kit_switch.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -27,11 +28,9 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -47,31 +46,6 @@ constexpr int kTileMax = 120;
 constexpr int kGridMargin = 16;
 constexpr int kGridSpacing = 16;
 static_assert(2 * kGridMargin + 4 * kGridSpacing + 14 <= kTilesAround);
-
-// A two-state switch drawn as a rounded track with a knob.
-class LedgerSwitch : public QCheckBox {
-public:
-    explicit LedgerSwitch(bool on, QWidget* parent = nullptr) : QCheckBox(parent) {
-        setChecked(on);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(sizeHint());
-    }
-    QSize sizeHint() const override { return {46, 26}; }
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-    void paintEvent(QPaintEvent*) override {
-        const AppThemeExtension& ext = getAppThemeExt(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? ext.green : ext.grayC7);
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        painter.setBrush(QColor(Qt::white));
-        const int knob = height() - 4;
-        painter.drawEllipse(isChecked() ? width() - knob - 2 : 2, 2, knob, knob);
-    }
-};
 
 QString settingsCurrencyText(const ChatRoom& room) {
     const QString symbol = room.currencySymbol().isEmpty() ? room.currencyText() : room.currencySymbol();
@@ -242,9 +216,14 @@ QWidget* ChatroomSettingsPage::_row(const QString& name, const QString& title, Q
 
 QWidget* ChatroomSettingsPage::_switchRow(const QString& name, const QString& title, bool on,
                                           std::function<void(bool)> onToggle) {
-    auto* toggle = new LedgerSwitch(on);
+    auto* toggle = new KitSwitch(on);
     toggle->setObjectName(name + QStringLiteral("Switch"));
-    connect(toggle, &QCheckBox::clicked, this, [onToggle = std::move(onToggle)](bool checked) { onToggle(checked); });
+    // The page is built anew once the change is known: the new switch slides on from the old one.
+    if (const auto before = _switchPositions.constFind(toggle->objectName()); before != _switchPositions.cend()) {
+        toggle->slideFrom(*before);
+    }
+    connect(toggle, &QAbstractButton::clicked, this,
+            [onToggle = std::move(onToggle)](bool checked) { onToggle(checked); });
     QWidget* row = _row(name, title, toggle, false, {});
     return row;
 }
@@ -334,6 +313,10 @@ void ChatroomSettingsPage::_rebuild() {
     // The ledger's detail may have changed since the last build (a rename by another member, the
     // user's own member arriving with a fresh detail).
     _readMember();
+    _switchPositions.clear();
+    for (const KitSwitch* shown : findChildren<KitSwitch*>()) {
+        _switchPositions.insert(shown->objectName(), shown->position());
+    }
     LedgerPageFrame::clear(_sections);
     const auto room = listedOnly(_room);
     const auto detail = currentFamily();

@@ -6,6 +6,7 @@
 #include "common/ui/dialog/dialog_route.h"
 #include "common/utils/runtime/lifetime.h"
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -118,5 +119,7 @@ private:
     QVBoxLayout* _sections = nullptr;
     // The tile side the member grid was last built with; 0 before the first grid.
     int _builtTileSize = 0;
+    // Where the switches of the last build stood, by name, while the page is built anew.
+    QHash<QString, double> _switchPositions;
     Lifetime _life;
 };

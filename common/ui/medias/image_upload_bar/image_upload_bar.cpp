@@ -42,7 +42,7 @@ ImageUploadBar::ImageUploadBar(ImageUploadController* controller, QWidget* addBu
     _list = new QWidget;
     _list->setAutoFillBackground(false);
     _scroll->setWidget(_list);
-    _row->addWidget(_scroll, 1, Qt::AlignBottom);
+    _row->addWidget(_scroll, 1);
 
     _emptyLabel = new QLabel(_emptyText, this);
     WidgetStyle::setTextStyle(_emptyLabel, TextStyleName::f_10_black40);
@@ -51,7 +51,7 @@ ImageUploadBar::ImageUploadBar(ImageUploadController* controller, QWidget* addBu
     _row->addWidget(_emptyLabel, 1, Qt::AlignBottom);
 
     _addButton = new TapArea(addButton, {.onTap = [this] { tapUpload(); }, .feedback = true, .radius = 4}, this);
-    _row->addWidget(_addButton, 0, Qt::AlignBottom);
+    _row->addWidget(_addButton, 0, Qt::AlignVCenter);
     rebuild();
 }
 
@@ -89,30 +89,57 @@ void ImageUploadBar::rebuild() {
     }
     _cards.clear();
     const int count = _controller ? static_cast<int>(_controller->images().size()) : 0;
-    // An add button taller than the row is not cut off.
+    // An add button taller than the row is not cut off. With entries the bar is a row of cards 50
+    // high, or what its owner's row gives it, down to the thumbnails' height: the cards keep their
+    // thumbnails whole at their bottom and their crosses at their top.
     const int button = _addButton->sizeHint().height();
-    setFixedHeight(std::max(count > 0 ? rowHeight : emptyHeight, button));
+    if (count > 0) {
+        setMinimumHeight(std::max(kThumbSide, button));
+        setMaximumHeight(std::max(rowHeight, button));
+    } else {
+        setFixedHeight(std::max(emptyHeight, button));
+    }
     // The hint is as high as the row.
-    _emptyLabel->setFixedHeight(height());
+    _emptyLabel->setFixedHeight(std::max(emptyHeight, button));
     _emptyLabel->setVisible(count == 0);
     _scroll->setVisible(count > 0);
     for (int i = 0; i < count; ++i) {
         QWidget* card = _makeCard(i);
-        card->move(i * (cardSide + cardSpacing), 0);
         card->show();
         _cards.push_back(card);
     }
-    _list->resize(std::max(0, count * (cardSide + cardSpacing)), rowHeight);
-    _scroll->setFixedHeight(rowHeight);
+    _placeCards();
+}
+
+QSize ImageUploadBar::sizeHint() const {
+    const QSize hint = QWidget::sizeHint();
+    const bool filled = !_cards.empty();
+    return {hint.width(), std::max(filled ? rowHeight : emptyHeight, _addButton->sizeHint().height())};
+}
+
+void ImageUploadBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeCards();
+}
+
+void ImageUploadBar::_placeCards() {
+    const int side = std::min(cardSide, std::max(kThumbSide, height()));
+    for (size_t i = 0; i < _cards.size(); ++i) {
+        QWidget* card = _cards[i];
+        card->setGeometry(static_cast<int>(i) * (cardSide + cardSpacing), 0, cardSide, side);
+        if (QWidget* thumb = card->findChild<QWidget*>(QStringLiteral("thumb"), Qt::FindDirectChildrenOnly)) {
+            thumb->move(0, side - kThumbSide);
+        }
+    }
+    _list->resize(std::max(0, static_cast<int>(_cards.size()) * (cardSide + cardSpacing)), side);
 }
 
 QWidget* ImageUploadBar::_makeCard(int index) {
     auto* card = new QWidget(_list);
     card->setObjectName(QStringLiteral("image:%1").arg(index));
-    card->setFixedSize(cardSide, cardSide);
     card->setCursor(Qt::PointingHandCursor);
     if (QWidget* thumb = _controller->getThumbWidget(index, card)) {
-        thumb->move(0, cardSide - kThumbSide);
+        thumb->setObjectName(QStringLiteral("thumb"));
         thumb->show();
     }
     UrlImageOptions cross;

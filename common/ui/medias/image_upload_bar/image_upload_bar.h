@@ -17,8 +17,9 @@ class QScrollArea;
 
 // The row of gathered pictures and videos above the charge panel's options: 50-pixel cards with a
 // remove cross, a tap on a thumbnail opens the gallery, a drag puts a card elsewhere, and the
-// owner's add button comes last. Empty, it shows the owner's hint at its right end, 20 pixels high
-// (or as high as the add button).
+// owner's add button comes last, centred on the row. A lower row than 50 (the option row's 46)
+// makes the cards lower, never the thumbnails. Empty, it shows the owner's hint at its right end,
+// 20 pixels high (or as high as the add button).
 class ImageUploadBar : public QWidget {
     Q_OBJECT
 public:
@@ -46,12 +47,16 @@ public:
     // The add button's action: the picker, then a redraw when anything was added.
     void tapUpload();
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* _makeCard(int index);
+    void _placeCards();
     QCoro::Task<void> _upload();
 
     QPointer<ImageUploadController> _controller;

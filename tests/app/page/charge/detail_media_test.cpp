@@ -4,6 +4,8 @@
 #include "tests/support/registry_context.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/core/network_api/charge/chat_enums.h"
+#include "app/generated/l10n.h"
 
 namespace {
 
@@ -71,6 +73,23 @@ TEST_F(DetailPageTest, PicturesLieFourPixelsApartAndScrollSidewaysAboveTwo) {
             EXPECT_EQ(tiles[i]->mapTo(row, QPoint(0, 0)).x(), i * (ChargeDetailsPage::kThumbSize + 4)) << count;
         }
         EXPECT_EQ(page->findChild<QScrollArea*>(QStringLiteral("chargePicturesStrip")) != nullptr, count > 2) << count;
+        // The label in the 80 px column every row has, the pictures right after it: not both
+        // centred in the row's free width as two fixed-size widgets are.
+        const auto labelOf = [page](const QString& text) -> const QLabel* {
+            for (const QLabel* label : page->findChildren<QLabel*>()) {
+                if (label->text() == text) {
+                    return label;
+                }
+            }
+            return nullptr;
+        };
+        const QLabel* imageLabel = labelOf(ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::image));
+        const QLabel* ledgerLabel = labelOf(S::current()->detailLedger());
+        ASSERT_NE(imageLabel, nullptr);
+        ASSERT_NE(ledgerLabel, nullptr);
+        const int column = ledgerLabel->mapTo(page, QPoint()).x();
+        EXPECT_EQ(imageLabel->mapTo(page, QPoint()).x(), column) << count;
+        EXPECT_EQ(tiles[0]->mapTo(page, QPoint()).x(), column + ChargeDetailsPage::kLabelWidth) << count;
     }
 }
 

@@ -3,6 +3,7 @@
 // room tells.
 
 #include "tests/app/page/chat_room/chat_room_page_fixture.h"
+#include "common/utils/datetime/date_time_util.h"
 
 using namespace chat_room_page_test;
 
@@ -338,4 +339,36 @@ TEST_F(ChatRoomPageTest, EveryCardHasTheWidthOfTheRoomsSizeAfterANarrowerOne) {
     page->resize(1000, 800);
     flushEvents();
     EXPECT_EQ(cardWidths(), wide);
+}
+
+// A date row speaks the interface language of the moment the room shows it, whichever language
+// wrote a weekday first: opened in English, left, opened again in Chinese, and back.
+TEST_F(ChatRoomPageTest, DateRowsSpeakTheInterfaceLanguageOfTheMoment) {
+    // The day before it first, so that the room writes a date row above it.
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addText(world.home, world.bobMember, "four days ago", QDateTime::currentDateTimeUtc().addDays(-4));
+        s.addText(world.home, world.bobMember, "three days ago", QDateTime::currentDateTimeUtc().addDays(-3));
+    });
+    ASSERT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
+    for (const char* code : {"en", "zh", "en"}) {
+        RoomLanguage language(QString::fromLatin1(code));
+        auto page = makePage(world.home);
+        ChatMessageListView* list = page->listView();
+        int index = 1;
+        while (index < list->rowCount() && list->messageAt(index)->text() != QStringLiteral("three days ago")) {
+            ++index;
+        }
+        ASSERT_LT(index, list->rowCount());
+        const QDateTime local = ChatMessageItemExtension::localDate(*list->messageAt(index)).value().toLocalTime();
+        const QString expected = DateTimeUtil::dateLocale().weekdaysLong.at(local.date().dayOfWeek() - 1) +
+                                 QLatin1Char(' ') + local.toString(QStringLiteral("HH:mm"));
+        const ChatRowLayout& row = list->rowLayout(index);
+        EXPECT_TRUE(row.hasDateRow) << code;
+        QStringList texts;
+        for (const RowPiece& piece : row.pieces) {
+            texts << piece.text;
+        }
+        EXPECT_TRUE(texts.contains(expected)) << code << ": no \"" << expected.toStdString() << "\" in "
+                                              << texts.join(QStringLiteral(" | ")).toStdString();
+    }
 }

@@ -15,6 +15,7 @@
 #include "tests/app/page/home/home_fixture.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "common/utils/locale/kit_texts.h"
+#include "common/utils/theme/color_util.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
@@ -548,6 +549,38 @@ TEST(AppBadgerTest, AsksOnlyWhenTheCountChanges) {
     badge->fail = false;
     badger.updateAppBadgerCount(5);
     EXPECT_EQ(badge->calls, QList<int>({2, 0, 5}));
+}
+
+// The light theme's veil over a cover: none over the pale covers the design drew its texts for,
+// as much white as a dark or vivid cover needs for the card's texts to read, none in the dark theme
+// (its shade does that).
+TEST_F(HomePageTest, ACardLiftsADarkCoverAndLeavesAPaleOne) {
+    struct Case {
+        const char* cover;
+        bool veiled;
+    };
+    const Case cases[] = {{"0xffddf6eb", false}, {"0xfff6fbf9", false}, {"0xff2d9cdb", true},
+                          {"0xff219653", true},  {"0xff000000", true},  {"0x80000000", true}};
+    for (const Case& c : cases) {
+        auto ledger = homeLedger(9, QStringLiteral("Cover"), {QStringLiteral("Alice")}, {{"coverImage", c.cover}});
+        HomeLedgerCard card(ledger);
+        const QColor veil = card.veil();
+        EXPECT_EQ(veil.alpha() > 0, c.veiled) << c.cover;
+        // What the texts stand on: the cover as the list's white shows it, under the veil.
+        const QColor cover = card.cover().color;
+        const auto over = [](double top, double alpha, double under) { return top * alpha + under * (1 - alpha); };
+        const double a = cover.alphaF();
+        const double v = veil.alphaF();
+        const auto channel = [&](double c) { return float(over(1, v, over(c, a, 1))); };
+        const QColor shown = QColor::fromRgbF(channel(cover.redF()), channel(cover.greenF()), channel(cover.blueF()));
+        EXPECT_GE(ColorUtil::relativeLuminance(shown), HomeLedgerCard::kReadableLuminance - 0.01) << c.cover;
+    }
+    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    HomeLedgerCard dark(
+        homeLedger(9, QStringLiteral("Cover"), {QStringLiteral("Alice")}, {{"coverImage", "0xff000000"}}));
+    EXPECT_EQ(dark.veil().alpha(), 0);
+    EXPECT_GT(dark.shade().alpha(), 0);
+    AppTheme::instance()->changeThemeMode(ThemeMode::light);
 }
 
 TEST_F(HomePageTest, Grabs) {

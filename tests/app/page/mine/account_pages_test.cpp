@@ -211,6 +211,23 @@ TEST_F(AccountPagesTest, ACancelledAccountIsSignedOutAsSoonAsTheServerConfirms) 
     }
 }
 
+// The server holds no do-not-disturb period for Dan: after either way of signing in the tab shows
+// the default period, not a bare "-" after one and the default after the other.
+TEST_F(AccountPagesTest, NoAlertTimeIsTheDefaultWhereTheServerHasNoneWhicheverWayTheUserSignedIn) {
+    for (const bool byCode : {false, true}) {
+        if (byCode) {
+            runTask(user->logout());
+            ASSERT_TRUE(runTask(user->loginByPhone(q(kMinePhone), q(kSmsCode))));
+        }
+        TabMinePage tab(registryContext());
+        tab.resize(420, 860);
+        tab.show();
+        waitMine(50);
+        EXPECT_EQ(tab.tile(QStringLiteral("勿扰时段"))->description(), QStringLiteral("00:00-06:00"))
+            << (byCode ? "code" : "password");
+    }
+}
+
 TEST_F(AccountPagesTest, TheMineTabOnTheDesktop) {
     ScriptedDialogs dialogs;
     RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/download"));

@@ -124,15 +124,21 @@ TEST(DateTimeFormat, RelativeDescriptionReadsTheClockAndLocalDay) {
     EXPECT_EQ(DateTimeUtil::toRelativeDesc(utc), "昨天 08:00");
 }
 
-TEST(DateTimeFormat, PatternFormattersKeepTheLanguageOfTheirFirstUse) {
+TEST(DateTimeFormat, RelativeDescriptionFollowsALanguageSwitchAtOnce) {
     LanguageScope zh(QStringLiteral("zh"));
     const QDateTime now = local(2024, 3, 5, 14, 5);
-    EXPECT_EQ(DateTimeUtil::toRelativeDesc(local(2024, 3, 3, 10, 15), now), "星期日 10:15");
+    const QDateTime weekday = local(2024, 3, 3, 10, 15);
+    const QDateTime monthDay = local(2024, 2, 20, 9, 0);
+    EXPECT_EQ(DateTimeUtil::toRelativeDesc(weekday, now), "星期日 10:15");
+    EXPECT_EQ(DateTimeUtil::toRelativeDesc(monthDay, now), "2月20日 09:00");
+    // Switched while running, as the language page does: every pattern writes the new language.
     LanguageScope::switchLanguage(QStringLiteral("en"));
     EXPECT_EQ(DateTimeUtil::formatMMDDDate(example), "03/05 Tue");
-    EXPECT_EQ(DateTimeUtil::toRelativeDesc(local(2024, 3, 3, 10, 15), now), "星期日 10:15");
-    // The inline words follow the current language; only the patterns stay.
+    EXPECT_EQ(DateTimeUtil::toRelativeDesc(weekday, now), "Sunday 10:15");
+    EXPECT_EQ(DateTimeUtil::toRelativeDesc(monthDay, now), "Feb20 09:00");
     EXPECT_EQ(DateTimeUtil::toRelativeDesc(local(2024, 3, 4, 8, 0), now), "Yesterday 08:00");
+    LanguageScope::switchLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(DateTimeUtil::toRelativeDesc(weekday, now), "星期日 10:15");
 }
 
 TEST(DateTimeFormat, ParseTime) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ImageUploadBar;
+class QAbstractButton;
 class InputTextEdit;
 class QLabel;
 
@@ -127,7 +128,7 @@ public:
     QLabel* status() const { return _status; }
     // Shown while the device is locating.
     QWidget* spinner() const { return _spinner; }
-    QWidget* toggle() const { return _switch; }
+    QAbstractButton* toggle() const { return _switch; }
     // On a phone, while a charge is edited with the switch on: locate here and take the fix as the
     // charge's place. None elsewhere.
     QWidget* myLocationButton() const { return _myLocation; }
@@ -143,7 +144,7 @@ private:
     static constexpr int kSpinnerGap = 8;
     static constexpr int kSpinnerSize = 20;
 
-    QWidget* _switch;
+    QAbstractButton* _switch;
     QWidget* _myLocation = nullptr;
     QLabel* _status;
     QWidget* _spinner;

@@ -20,6 +20,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/kit_switch.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
@@ -30,8 +31,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -58,45 +57,6 @@ QLabel* smallText(const QString& text, const QColor& color, int size = kLinkFont
     WidgetStyle::setLook(label, {.text = color});
     return label;
 }
-
-// The small on/off switch of the location row, without texts.
-class SmallSwitch : public QWidget {
-public:
-    SmallSwitch(const ChatRoomViewConfig& config, std::function<void(bool)> onToggle)
-        : _config(config), _onToggle(std::move(onToggle)) {
-        setObjectName(QStringLiteral("locationSwitch"));
-        setFixedSize(40, 24);
-        setCursor(Qt::PointingHandCursor);
-    }
-    bool isOn() const { return _on; }
-    void setOn(bool on) {
-        _on = on;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppThemeExtension& ext = _config.ext();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(_on ? ext.green09 : ext.grayC7);
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.setBrush(Qt::white);
-        const double knob = height() - 4;
-        painter.drawEllipse(QRectF(_on ? width() - knob - 2 : 2, 2, knob, knob));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            _onToggle(!_on);
-        }
-    }
-
-private:
-    const ChatRoomViewConfig& _config;
-    std::function<void(bool)> _onToggle;
-    bool _on = false;
-};
 
 }  // namespace
 
@@ -288,7 +248,10 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
                                        }
                                    },
                                                              {}, false});
-    auto* toggle = new SmallSwitch(config, [this](bool on) { setLocationEnabled(on); });
+    // The small on/off switch, without texts; it shows what the entry holds (refreshContent).
+    auto* toggle = new KitSwitch(false);
+    toggle->setObjectName(QStringLiteral("locationSwitch"));
+    connect(toggle, &QAbstractButton::clicked, this, [this](bool on) { setLocationEnabled(on); });
     _switch = toggle;
     auto* trailing = new QWidget();
     auto* line = new QHBoxLayout(trailing);
@@ -355,7 +318,7 @@ void LocationOptionRow::askWeather(const LocationResult& place) const {
 void LocationOptionRow::refreshContent() {
     const AppThemeExtension& ext = _config.ext();
     const bool on = _controller.chargeLocationEnabled();
-    static_cast<SmallSwitch*>(_switch)->setOn(on);
+    _switch->setChecked(on);
     if (_myLocation != nullptr) {
         _myLocation->setVisible(on);
     }

@@ -5,10 +5,13 @@
 #include "app/page/chat_statistics/charts/charts_day_calendar.h"
 #include "app/page/chat_statistics/charts/chat_room_charts_day.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
+#include "app/core/theme/app_theme_extension.h"
 
 #include "tests/app/page/chat_statistics/charts/charts_fixture.h"
 
 #include <QTest>
+
+#include <string_view>
 
 namespace {
 
@@ -102,6 +105,52 @@ TEST_F(DayChartTest, MarksFollowTheKindsAndTheLanguage) {
     calendar = dynamic_cast<ChartsDayCalendar*>(english.frame()->body());
     EXPECT_TRUE(calendar->marksOf(QDate(2024, 1, 15)).lunar.isEmpty());
     EXPECT_EQ(calendar->marksOf(QDate(2024, 1, 15)).income, QStringLiteral("+20k"));
+}
+
+// A day's figures stay inside their day, in the box the day marker gives them: under the day
+// number's 23 px, the Chinese calendar's 10 px line and one 11 px line per figure, so nothing they
+// draw reaches the next week's row. The 10th has income and no expense: its income line comes
+// after an empty expense line, last in the box.
+TEST_F(DayChartTest, FiguresStayInsideTheirDay) {
+    const QList<ChargeOverviewResponseChartsDay> rows = {chartDay("2024-01-01", "0", "6500"),
+                                                         chartDay("2024-01-10", "35000", "0"),
+                                                         chartDay("2024-01-17", "0", "34"),
+                                                         chartDay("2024-01-24", "120.5", "8")};
+    for (const char* language : {"zh", "en"}) {
+        useLanguage(language);
+        ChatRoomChartsDay month(QStringLiteral("时段统计"), StatisticsRangeType::month, rows, {});
+        auto* calendar = dynamic_cast<ChartsDayCalendar*>(month.frame()->body());
+        ASSERT_NE(calendar, nullptr);
+        const int boxEnd = 23 + (std::string_view(language) == "zh" ? 10 : 0) + 2 * 11;
+        for (const int width : {392, 1200}) {
+            calendar->resize(width, calendar->height());
+            const QImage picture = calendar->grab().toImage();
+            const AppThemeExtension& ext = getAppThemeExt(calendar);
+            for (const QDate& day : calendar->days()) {
+                const QRect cell = calendar->dayRect(day);
+                // The selected day's number sits on a green circle in its top 23 px.
+                const int from = day == calendar->selectedDay() ? 23 : 0;
+                for (int y = cell.top() + from; y <= cell.bottom(); ++y) {
+                    for (int x = cell.left(); x <= cell.right(); ++x) {
+                        const QColor found = picture.pixelColor(x, y);
+                        for (const QColor& figure : {ext.incomeYellow, ext.expenseGreen}) {
+                            const int distance = std::abs(found.red() - figure.red()) +
+                                                 std::abs(found.green() - figure.green()) +
+                                                 std::abs(found.blue() - figure.blue());
+                            const bool ink = distance < 60;
+                            const int inCell = y - cell.top();
+                            EXPECT_FALSE(ink && (inCell < 23 || inCell >= boxEnd))
+                                << language << " " << width << " px: " << day.toString(Qt::ISODate).toStdString()
+                                << " has a figure's colour " << inCell << " px below its top";
+                            if (ink && (inCell < 23 || inCell >= boxEnd)) {
+                                return;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DayChartTest, ALongPressOpensTheDaysCharges) {

@@ -8,6 +8,8 @@
 #include "app/page/chat_statistics/export/export_charge_rows.h"
 #include "app/page/chat_statistics/export/export_picture_scale.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_room/view/chat_row_images.h"
+#include "common/utils/media/asset_util.h"
 
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
@@ -183,6 +185,53 @@ TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
     const QSize expected = page.pictureArea()->size() * page.devicePixelRatioF();
     EXPECT_EQ(reader.size(), expected);
     EXPECT_EQ(toasts->texts().back(), QStringLiteral("保存图片成功"));
+}
+
+// Rows scrolled out of view had never been painted when the picture was made: their category icons
+// were still loading and the picture drew the stand-in icon. The saved picture shows each row's own
+// icon, as the page draws it once the icons are there.
+TEST_F(ExportPageTest, ThePictureShowsEachRowsOwnCategoryIcon) {
+    seed();
+    for (int day = 1; day <= 12; ++day) {
+        const char* category = day % 2 ? "expense_food_breakfast" : "expense_food_snacks";
+        addCharge(2, 100 + day, utcNoon(2024, 3, 20).addDays(day % 10), category);
+    }
+    // The records find the rooms as in the application, and the room has its categories with their
+    // icons on the server, as it has once opened.
+    ScopedService<ChatRoomDirectory> rooms{unowned(&client->chat->roomData())};
+    ASSERT_TRUE(runTask(families->getFamilyCategories(world.home, nullptr, true, 0)));
+    dialogs->saveAnswer = out.filePath(QStringLiteral("icons.png"));
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
+    S::provide(&page, S::current());
+    page.resize(420, 400);
+    page.show();
+    loaded(page);
+    ExportChargeRows* rows = page.rows();
+    ASSERT_GT(rows->rowCount(), 10);
+    ASSERT_TRUE(runTask(page.doSavePicture()));
+    const QImage saved(dialogs->saveAnswer);
+    ASSERT_FALSE(saved.isNull());
+    overviewSettle([&] { return !rows->card()->images().loading(); });
+    const QPoint origin = rows->mapTo(page.pictureArea(), QPoint());
+    const double ratio = double(saved.width()) / page.pictureArea()->width();
+    ASSERT_DOUBLE_EQ(ratio, 1.0);
+    for (const int row : {rows->rowCount() - 2, rows->rowCount() - 1}) {
+        SCOPED_TRACE(row);
+        const ChatMessageChargeItem charge = *page.controller()->chargeList->at(std::size_t(row)).chargeItem();
+        const QString icon = ChatMessageChargeItemExtension::getChargeIconUrl(charge, page.controller()->familyId);
+        QRect box;
+        for (const RowPiece& piece : rows->card()->rowLayout(row).pieces) {
+            if (piece.kind == RowPiece::Kind::image && piece.image == icon) {
+                box = piece.rect.toAlignedRect();
+            }
+        }
+        ASSERT_FALSE(box.isEmpty()) << icon.toStdString();
+        EXPECT_TRUE(isHttpUri(icon)) << icon.toStdString();
+        const QRect inRows = box.translated(0, rows->rowTop(row));
+        const QImage drawn = rows->grab(inRows).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inPicture = saved.copy(inRows.translated(origin)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(inPicture, drawn) << "the picture's icon of " << icon.toStdString() << " differs from the page's";
+    }
 }
 
 TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoTheCsv) {

@@ -6,6 +6,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
@@ -26,8 +27,10 @@
 #include "tests/server/demo_data.h"
 #include "tests/server/loopback_constants.h"
 #include "common/utils/locale/kit_texts.h"
+#include "common/utils/theme/color_util.h"
 #include "tests/support/look_grabs.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,6 +335,43 @@ TEST_F(HomeServerTest, ALedgerThatGoesTakesItsRoomFromThePaneBesideTheList) {
         listed << card->ledger()->familyId();
     }
     EXPECT_EQ(listed, QList<qint64>{ledgers.home});
+}
+
+// A ledger with one of the server's vivid covers (a deep green picture): in the light theme the card
+// lifts the picture under its dark and grey texts until it is as light as they need; in the dark
+// theme the card's shade darkens it under its light texts.
+TEST_F(HomeServerTest, ACardReadsOverADarkCover) {
+    loadHome();
+    const qint64 familyId = rooms().listed().front()->familyId();
+    server.edit([&](qbtest::ServerState& s) { s.ledger(familyId)->coverImage = "/static/covers/3.svg"; });
+    loadHome();
+    const std::shared_ptr<ChatRoom> ledger = rooms().listed().front();
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("card_dark_cover"), [&](Look& look) {
+        HomeLedgerCard card(ledger);
+        card.resize(375, HomeLedgerCard::heightForListWidth(375));
+        card.show();
+        // The picture arrives from the server.
+        QElapsedTimer waited;
+        waited.start();
+        while (!look.dark() && card.veil().alpha() == 0 && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        look.grab(&card);
+        // The name's ink beside the avatar.
+        const QRectF avatar = card.avatarRect();
+        look.hasColourIn(QRect(int(avatar.right() + 4), int(avatar.top()), 120, 22), getAppThemeExt(&card).black06, 60);
+        // Above the texts, below the card's top edge: the cover as the card shows it.
+        const QRectF box = card.cardRect();
+        for (const QPointF at : {QPointF(box.center().x(), box.top() + 5), QPointF(box.right() - 6, box.top() + 5),
+                                 QPointF(box.right() - 6, box.bottom() - 5)}) {
+            const double luminance = ColorUtil::relativeLuminance(look.picture().pixelColor(at.toPoint()));
+            if (look.dark()) {
+                EXPECT_LT(luminance, 0.08) << look.file().toStdString();
+            } else {
+                EXPECT_GE(luminance, HomeLedgerCard::kReadableLuminance - 0.03) << look.file().toStdString();
+            }
+        }
+    });
 }
 
 TEST_F(HomeServerTest, Grabs) {

@@ -5,12 +5,16 @@
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/charge_preference_page.h"
+#include "common/ui/views/kit_switch.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,4 +112,40 @@ TEST_F(PreferenceWorld, DraggingTheFirstOptionToTheEnd) {
     ASSERT_TRUE(stored.has_value());
     const QList<O> expected = {O::member, O::desc, O::image, O::shop, O::project, O::location, O::currency, O::cashier, O::time};
     EXPECT_EQ(QList<O>(stored->begin(), stored->end()), expected);
+}
+
+// A switch toggled far down the page: the page built anew keeps the user's place, and the new
+// switch slides to the stored state over the 200 ms the switch takes, in sight.
+TEST_F(PreferenceWorld, ASwitchToggledDownThePageSlidesInPlace) {
+    page->resize(420, 500);
+    const QString text = QStringLiteral("禁止在打开位置信息时自动记录天气");
+    auto* scroll = qobject_cast<QScrollArea*>(shown().body());
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int place = scroll->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+    auto* toggle = qobject_cast<KitSwitch*>(page->toggle(text));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_FALSE(toggle->isChecked());
+    toggle->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (page->toggle(text) == toggle && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    auto* rebuilt = qobject_cast<KitSwitch*>(page->toggle(text));
+    ASSERT_NE(rebuilt, nullptr);
+    ASSERT_NE(rebuilt, toggle);
+    EXPECT_TRUE(rebuilt->isChecked());
+    EXPECT_LT(rebuilt->position(), 1);
+    waited.restart();
+    while (qobject_cast<QScrollArea*>(page->body())->verticalScrollBar()->value() != place && waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(qobject_cast<QScrollArea*>(page->body())->verticalScrollBar()->value(), place);
+    waited.restart();
+    while (waited.elapsed() < KitSwitch::kAnimationMs + 50) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(rebuilt->position(), 1);
 }

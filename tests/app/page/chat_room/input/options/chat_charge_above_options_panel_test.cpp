@@ -1,6 +1,7 @@
 // The option bar: how many rows fit, which rows show and what a tap does, the buttons' texts, the
 // order kept per user, and a value chosen in a row reaching the charge on the server.
 
+#include "common/ui/medias/video/media_thumb_image.h"
 #include "app/core/room/chat_room.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
@@ -275,6 +276,16 @@ TEST_F(ChatChargeAboveOptionsPanelTest, ValuesChosenInRowsReachTheChargeOnTheSer
     tap(images->bar()->addButton());
     ASSERT_TRUE(waitUntil([&] { return images->bar()->cards().size() == 1; }));
     EXPECT_EQ(bar->button(O::image)->text(), QStringLiteral("图片(1)"));
+    // In the row's 46 px the thumbnail shows whole and the add button stands on the row's middle.
+    flushEvents();
+    const auto* thumb = images->bar()->cards().front()->findChild<MediaThumbImage*>();
+    ASSERT_NE(thumb, nullptr);
+    EXPECT_EQ(thumb->visibleRegion().boundingRect(), thumb->rect());
+    EXPECT_EQ(images->height(), 46);
+    QWidget* add = images->bar()->addButton();
+    const QRect addBox(add->mapTo(images, QPoint()), add->size());
+    EXPECT_TRUE(images->rect().contains(addBox));
+    EXPECT_NEAR(addBox.center().y(), images->rect().center().y(), 1);
     tap(images->bar()->removeArea(0));
     ASSERT_TRUE(waitUntil([&] { return images->bar()->cards().empty(); }));
     EXPECT_EQ(bar->button(O::image)->text(), QStringLiteral("图片"));
