@@ -570,6 +570,9 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
             look.hasBackground(menu, getAppThemeExt(menu).gray4C);
             look.nothingClipped();
             EXPECT_EQ(menu->rowAt(HomePopupMenu::kRowHeight * 3 + 1), 3);
+            // The window is its rounded shape: without a compositor the corners would show black.
+            EXPECT_FALSE(menu->mask().contains(QPoint(0, 0)));
+            EXPECT_TRUE(menu->mask().contains(QPoint(menu->width() / 2, HomePopupMenu::kRowHeight / 2)));
             menu->close();
         }
     });
