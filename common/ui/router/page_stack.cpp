@@ -464,6 +464,14 @@ void PageStack::_holdFocusInOverlay(QWidget* focus) {
     if (host == nullptr || host == focus || host->isAncestorOf(focus) || !host->isVisible()) {
         return;
     }
+    // A layer raised above the overlay (the loading overlay while the overlay's action runs) may.
+    QWidget* layer = focus;
+    while (layer->parentWidget() != this) {
+        layer = layer->parentWidget();
+    }
+    if (children().indexOf(layer) > children().indexOf(host)) {
+        return;
+    }
     host->setFocus(Qt::PopupFocusReason);
 }
 

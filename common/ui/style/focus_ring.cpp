@@ -157,7 +157,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::MouseButtonPress:
-        // The mouse takes over until the keyboard moves the focus again.
+        // The mouse takes over until the keyboard moves the focus again, for the style's own focus
+        // frames (a tool button's) too: Qt keeps a window's keyboard focus change once set.
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            widget->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        }
         if (_byKeyboard) {
             _byKeyboard = false;
             _follow(_target);
