@@ -13,7 +13,7 @@ UserFormSubmitButton::UserFormSubmitButton(Rx<bool>& active, QString label, std:
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(height);
-    FocusRing::setRadius(this, std::min(25.0, height / 2.0));
+    FocusRing::setShape(this, std::min(25.0, height / 2.0));
     if (width) {
         setFixedWidth(*width);
     } else {

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kRadiusProperty = "focusRingRadius";
+constexpr const char* kInsetProperty = "focusRingInset";
 constexpr double kDefaultRadius = 6;
 
 // The ring itself: a see-through child laid over the whole control, above its children.
@@ -35,7 +36,8 @@ protected:
         painter.setPen(QPen(palette().color(QPalette::Highlight), FocusRing::kWidth));
         painter.setBrush(Qt::NoBrush);
         const qreal half = FocusRing::kWidth / 2.0;
-        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
+        const QMargins inset = parentWidget() != nullptr ? parentWidget()->property(kInsetProperty).value<QMargins>() : QMargins();
+        const QRectF ring = QRectF(rect().marginsRemoved(inset)).adjusted(half, half, -half, -half);
         const QVariant wanted = parentWidget() != nullptr ? parentWidget()->property(kRadiusProperty) : QVariant();
         const double radius = wanted.isValid() ? wanted.toDouble() : kDefaultRadius;
         const qreal bound = std::min(ring.width(), ring.height()) / 2;
@@ -96,9 +98,10 @@ bool FocusRing::passedOverByTab(const QWidget* widget) {
            (widget->width() <= 2 * kWidth || widget->height() <= 2 * kWidth || holdsTabStops(widget));
 }
 
-void FocusRing::setRadius(QWidget* widget, double radius) {
+void FocusRing::setShape(QWidget* widget, double radius, QMargins inset) {
     if (widget != nullptr) {
         widget->setProperty(kRadiusProperty, radius);
+        widget->setProperty(kInsetProperty, QVariant::fromValue(inset));
     }
 }
 

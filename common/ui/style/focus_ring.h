@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 
@@ -22,9 +23,9 @@ public:
     static bool drawsFor(const QWidget* widget);
     // Whether Tab passes over `widget` (see above).
     static bool passedOverByTab(const QWidget* widget);
-    // The corner radius of the ring on `widget`, to follow its shape (6 when not set; a negative
-    // radius makes it half the widget's height: a pill).
-    static void setRadius(QWidget* widget, double radius);
+    // The ring on `widget` follows the shape it draws: its corner radius (6 when not set; a negative
+    // radius makes it half the height: a pill) and how far inside its edges the drawn shape lies.
+    static void setShape(QWidget* widget, double radius, QMargins inset = {});
     // The control the ring is shown on now, or nullptr.
     static QWidget* shownOn();
 

@@ -12,7 +12,7 @@ IconButtonCheckedCircle::IconButtonCheckedCircle(QColor selectedColor, Rx<bool>&
     setFixedSize(34, 34);
     // No focus colour of its own; the keyboard still reaches it, and the ring shows it round.
     setFocusPolicy(Qt::TabFocus);
-    FocusRing::setRadius(this, -1);
+    FocusRing::setShape(this, -1);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed) {

@@ -19,7 +19,7 @@ TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     if (_options.radius > 0) {
-        FocusRing::setRadius(this, _options.radius);
+        FocusRing::setShape(this, _options.radius);
     }
 }
 
