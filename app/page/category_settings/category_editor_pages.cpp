@@ -7,6 +7,7 @@
 #include "app/page/widgets/app_bar_text_action.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
+#include "common/ui/form/auto_focus.h"
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -321,7 +322,7 @@ CategoryEditorPage::CategoryEditorPage(CategoryServices services, Args args, boo
         _icons->setChosen(_args.iconId);
     }
     if (!_big && _nameLine != nullptr) {
-        _nameLine->setFocus(Qt::OtherFocusReason);
+        AutoFocus::take(_nameLine);
     }
     if (checkCategoryAccess(_services.families, _args.familyId, this, true)) {
         startGuarded(loadIcons(), QStringLiteral("category icons"));

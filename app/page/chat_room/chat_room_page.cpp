@@ -391,7 +391,16 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     _refreshTitle(room.get());
     _roomController->scrollToBottom();
     _hideJumperOnceSeen();
+    _focusList();
     return true;
+}
+
+void ChatRoomPage::_focusList() {
+    // The keys scroll the room in view (PageUp, the arrows), unless something of it has them already.
+    QWidget* focus = window()->focusWidget();
+    if (isVisible() && (focus == nullptr || !isAncestorOf(focus))) {
+        _list->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ChatRoomPage::_setInputBar(ChatRoomInputBar bar) {
@@ -430,6 +439,17 @@ void ChatRoomPage::keyPressEvent(QKeyEvent* event) {
 
 bool ChatRoomPage::closeInnermost(bool autoRepeat) {
     if (!_inputBar || _inputBar->inputBarIdle()) {
+        return false;
+    }
+    // Typing that lost the keyboard (a page opened over the room took it) has nothing open to close:
+    // the bar goes idle quietly and the key goes on, as it would have after a visible close.
+    const auto state = _inputBar->inputStateData();
+    QWidget* focus = window()->focusWidget();
+    if (state && state->inputBarWorkingKind() == ChatInputBarWorkingKind::text &&
+        (focus == nullptr || _inputWidget == nullptr || !_inputWidget->isAncestorOf(focus))) {
+        if (!autoRepeat) {
+            _inputBar->setIdle();
+        }
         return false;
     }
     // A key held down closes no more than one thing.
@@ -641,6 +661,7 @@ void ChatRoomPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _followLayout();
     _placeJumper();
+    _focusList();
 }
 
 void ChatRoomPage::paintEvent(QPaintEvent*) {

@@ -112,6 +112,7 @@ private:
     // The name and member count of the active ledger, else of `room`'s.
     void _refreshTitle(const ChatRoom* room);
     void _placeJumper();
+    void _focusList();
     // Takes the jumper away once the new messages were on screen.
     void _hideJumperOnceSeen();
     void _followActiveLedger();

@@ -6,6 +6,7 @@
 #include "app/page/widgets/charge_kind_colors.h"
 #include "app/page/widgets/chat_group_icon.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,6 +82,9 @@ QColor darkestCell(const QImage& image) {
 
 HomeLedgerCard::HomeLedgerCard(std::shared_ptr<ChatRoom> ledger, QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches the card (the keyboard's focus shows round the card it draws) and Enter opens it.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, kRadius, QMargins(int(kMarginH), int(kMarginV), int(kMarginH), int(kMarginV)));
     setLedger(std::move(ledger));
 }
 
@@ -372,6 +377,15 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
                       .horizontalAdvance(HomeLedgerText::getChargeKindTitle(_ledger->statistics(), ChargeKind::expense))});
     _paintTotal(painter, ChargeKind::expense, QPointF(card.left() + 12 * s, totalsTop), minWidth);
     _paintTotal(painter, ChargeKind::income, QPointF(card.left() + 12 * s + expenseWidth + 20 * s, totalsTop), minWidth);
+}
+
+void HomeLedgerCard::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && _ledger != nullptr) {
+        Q_EMIT tapped(_ledger->familyId());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HomeLedgerCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 constexpr QRgb homeMenuText = 0xFFF6F7F9;
@@ -25,6 +26,11 @@ HomePopupMenu::HomePopupMenu(QList<PopupMenuItemModel> items, QWidget* parent)
             view->move(20, i * kRowHeight + (kRowHeight - icon) / 2);
         }
     }
+    // The window is its rounded shape: without a compositor a translucent window shows black where
+    // nothing is painted (its corners).
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 QFont HomePopupMenu::_font() const {

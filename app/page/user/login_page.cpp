@@ -27,9 +27,11 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -182,6 +184,11 @@ LoginPage::LoginPage(UserController* user, AppStartBase* shell, QWidget* parent)
     });
     _submit->setObjectName(QStringLiteral("loginButton"));
     column->addWidget(_submit);
+    // Enter in a field presses the button, as a desktop form's default button.
+    for (UserFormTextBase* field : {static_cast<UserFormTextBase*>(_phoneField), static_cast<UserFormTextBase*>(_codeField),
+                                    static_cast<UserFormTextBase*>(_passwordField)}) {
+        connect(field->lineEdit(), &QLineEdit::returnPressed, _submit, &QAbstractButton::click);
+    }
     column->addSpacing(14);
 
     auto* hint = new QLabel(s->newPhoneAutoRegister());
@@ -203,7 +210,10 @@ LoginPage::LoginPage(UserController* user, AppStartBase* shell, QWidget* parent)
 LoginPage::~LoginPage() = default;
 
 void LoginPage::setMode(Mode mode) {
-    _closeKeyboard();
+    // A tab pressed from the keyboard keeps the focus; a tap closes the keyboard of the field in use.
+    if (qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr) {
+        _closeKeyboard();
+    }
     if (_mode == mode) {
         return;
     }

@@ -1,7 +1,9 @@
 #include "common/ui/form/user_form_submit_button.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,6 +13,7 @@ UserFormSubmitButton::UserFormSubmitButton(Rx<bool>& active, QString label, std:
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(height);
+    FocusRing::setShape(this, std::min(25.0, height / 2.0));
     if (width) {
         setFixedWidth(*width);
     } else {
@@ -28,6 +31,16 @@ UserFormSubmitButton::UserFormSubmitButton(Rx<bool>& active, QString label, std:
 QSize UserFormSubmitButton::sizeHint() const {
     const QFontMetrics metrics(KitStyle::text(TextStyleName::f_b_17_black80).font());
     return {_width.value_or(metrics.horizontalAdvance(text()) + 2 * 25), _height};
+}
+
+void UserFormSubmitButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void UserFormSubmitButton::paintEvent(QPaintEvent*) {

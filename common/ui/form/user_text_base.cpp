@@ -1,5 +1,7 @@
 #include "common/ui/form/user_text_base.h"
 
+#include "common/ui/form/auto_focus.h"
+
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/text_length_limit.h"
 #include "common/ui/style/kit_icons.h"
@@ -134,7 +136,7 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
     _applyLook();
     AppTheme::listen(this, [this] { _applyLook(); });
     if (_options.autofocus) {
-        editor()->setFocus(Qt::OtherFocusReason);
+        AutoFocus::take(editor());
     }
 }
 

@@ -28,7 +28,20 @@ LoadingOverlay::LoadingOverlay(QWidget* host, const QString& text)
     setFocusPolicy(Qt::StrongFocus);
     raise();
     show();
+    _focusBefore = window()->focusWidget();
     setFocus();
+}
+
+void LoadingOverlay::giveBackFocus() {
+    // Hidden with the focus, Qt would pass it on to the next control of the window, wherever that is.
+    if (!hasFocus()) {
+        return;
+    }
+    if (_focusBefore != nullptr && _focusBefore != this && _focusBefore->isVisible() && _focusBefore->isEnabled()) {
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+    } else {
+        clearFocus();
+    }
 }
 
 void LoadingOverlay::setText(const QString& text) {
@@ -91,6 +104,7 @@ void LoadingOverlayController::show(QWidget* host, const QString& text) {
 
 void LoadingOverlayController::hide() {
     if (_overlay != nullptr) {
+        _overlay->giveBackFocus();
         _overlay->hide();
         _overlay->deleteLater();
         _overlay = nullptr;

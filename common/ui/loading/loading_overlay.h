@@ -17,6 +17,8 @@ public:
 
     const QString& text() const { return _text; }
     void setText(const QString& text);
+    // The keys go back to where they were before it came (or nowhere), before it hides.
+    void giveBackFocus();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -24,6 +26,7 @@ protected:
 
 private:
     QString _text;
+    QPointer<QWidget> _focusBefore;
     QVariantAnimation* _spin;
     int _angle = 0;
 };

@@ -1,6 +1,7 @@
 #include "common/ui/router/page_stack.h"
 
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -58,6 +59,25 @@ protected:
         if (QWidget* focus = window()->focusWidget(); focus == nullptr || (focus != this && !isAncestorOf(focus))) {
             setFocus(Qt::PopupFocusReason);
         }
+    }
+
+    // Tab and Backtab go round the overlay's own controls and never into the page it covers.
+    bool focusNextPrevChild(bool next) override {
+        QList<QWidget*> chain;
+        for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this; widget = widget->nextInFocusChain()) {
+            if (isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr &&
+                widget->isEnabled() && widget->isVisibleTo(this)) {
+                chain.append(widget);
+            }
+        }
+        if (chain.isEmpty()) {
+            return true;
+        }
+        const qsizetype at = chain.indexOf(window()->focusWidget());
+        const qsizetype count = chain.size();
+        const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        chain.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -156,6 +176,8 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent) {
     ServiceRegistry::instance().put<PageStack>(unowned(this));
     // Presses reach the widgets of the pages directly; the stack looks at them on their way.
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _holdFocusInOverlay(now); });
+    FocusRing::install();
 }
 
 PageStack::~PageStack() {
@@ -444,6 +466,28 @@ bool PageStack::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PageStack::_holdFocusInOverlay(QWidget* focus) {
+    // An overlay on top is modal: whatever takes the focus in a page below it (a timer's field, the
+    // window's own Tab from nothing) hands it back to the overlay, so no key reaches the page.
+    PageRoute* route = top();
+    if (focus == nullptr || route == nullptr || !route->isOverlay() || !isAncestorOf(focus)) {
+        return;
+    }
+    QWidget* host = hostOf(route);
+    if (host == nullptr || host == focus || host->isAncestorOf(focus) || !host->isVisible()) {
+        return;
+    }
+    // A layer raised above the overlay (the loading overlay while the overlay's action runs) may.
+    QWidget* layer = focus;
+    while (layer->parentWidget() != this) {
+        layer = layer->parentWidget();
+    }
+    if (children().indexOf(layer) > children().indexOf(host)) {
+        return;
+    }
+    host->setFocus(Qt::PopupFocusReason);
 }
 
 void PageStack::resizeEvent(QResizeEvent* event) {

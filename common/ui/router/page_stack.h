@@ -20,6 +20,9 @@
 // Escape (and the system's back key) that nothing on the page took is the user's way back: see
 // `requestBack`. It reaches the stack from the focused widget inside it, or from its window when
 // nothing there has the focus.
+//
+// An overlay on top holds the keyboard until it closes: Tab goes round its own controls, and the
+// focus never stays in a page below it. The keyboard's focus shows on the pages' controls (FocusRing).
 class PageStack : public QWidget {
     Q_OBJECT
 public:
@@ -127,6 +130,7 @@ private:
     // The pages as they look, without the slide and the flight layers.
     QPixmap _pagesPicture();
     void _raiseFlightLayers();
+    void _holdFocusInOverlay(QWidget* focus);
     template <typename F>
     void _notify(F&& call);
 

@@ -1,5 +1,6 @@
 #include "common/ui/text_editor/complex_text_input.h"
 
+#include "common/ui/form/auto_focus.h"
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/text_length_limit.h"
 #include "common/ui/form/user_text.h"
@@ -78,7 +79,7 @@ ComplexTextInput::ComplexTextInput(TextController* controller, Options options, 
     _applyMultiLineLook();
     AppTheme::listen(this, [this] { _applyMultiLineLook(); });
     if (_options.autofocus) {
-        _multi->setFocus(Qt::OtherFocusReason);
+        AutoFocus::take(_multi);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/ui/views/icon_button_checked_circle.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_icons.h"
 
 #include <QPainter>
@@ -9,7 +10,9 @@ IconButtonCheckedCircle::IconButtonCheckedCircle(QColor selectedColor, Rx<bool>&
                                                  QWidget* parent)
     : QAbstractButton(parent), _selectedColor(selectedColor), _value(value), _unselectedColor(unselectedColor) {
     setFixedSize(34, 34);
-    setFocusPolicy(Qt::NoFocus);
+    // No focus colour of its own; the keyboard still reaches it, and the ring shows it round.
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, -1);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
         if (onPressed) {

@@ -1,5 +1,6 @@
 #include "common/ui/views/tap_area.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/runtime/clock.h"
 
@@ -17,6 +18,9 @@ TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    if (_options.radius > 0) {
+        FocusRing::setShape(this, _options.radius);
+    }
 }
 
 QWidget* TapArea::around(QWidget* child, Options options) {

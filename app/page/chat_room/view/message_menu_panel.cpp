@@ -48,6 +48,10 @@ MessageMenuPanel::MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosi
             icon->move(cell.center().x() - kMenuPanelIcon / 2, cell.top() + 4);
         }
     }
+    // The window is its outline and the shadow under it: without a compositor a translucent window
+    // shows black where nothing is painted (the corners, the band beside the nip).
+    const QPainterPath outline = _outline();
+    setMask(QRegion(outline.united(outline.translated(0, 1)).toFillPolygon().toPolygon()));
 }
 
 int MessageMenuPanel::_top() const {
@@ -68,19 +72,23 @@ void MessageMenuPanel::choose(std::optional<OperationEnum> action) {
     close();
 }
 
+QPainterPath MessageMenuPanel::_outline() const {
+    QPainterPath outline;
+    if (_position == ShowMenuPosition::middle) {
+        outline.addRoundedRect(QRectF(0, 0, _size.width, _size.height), 4, 4);
+        return outline;
+    }
+    const ChatBubbleClipper4 clipper{_position == ShowMenuPosition::bottom ? BubbleType::toTopBubble
+                                                                           : BubbleType::toBottomBubble,
+                                     4, kMenuNipSize};
+    return clipper.path(QSizeF(width(), height()));
+}
+
 void MessageMenuPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath outline;
-    if (_position == ShowMenuPosition::middle) {
-        outline.addRoundedRect(QRectF(0, 0, _size.width, _size.height), 4, 4);
-    } else {
-        const ChatBubbleClipper4 clipper{_position == ShowMenuPosition::bottom ? BubbleType::toTopBubble
-                                                                               : BubbleType::toBottomBubble,
-                                         4, kMenuNipSize};
-        outline = clipper.path(QSizeF(width(), height()));
-    }
+    const QPainterPath outline = _outline();
     painter.fillPath(outline.translated(0, 1), QColor(0, 0, 0, 40));
     painter.fillPath(outline, _color);
 

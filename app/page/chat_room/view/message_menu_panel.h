@@ -5,6 +5,7 @@
 #include "app/page/chat_room/view/chat_row_rules.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QList>
 #include <QRect>
 #include <QWidget>
@@ -49,6 +50,7 @@ protected:
 
 private:
     int _top() const;
+    QPainterPath _outline() const;
 
     // Whether a press began on the panel: the release of the press (or long press) that opened it
     // chooses nothing.

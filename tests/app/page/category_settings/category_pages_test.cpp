@@ -12,6 +12,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -286,6 +287,30 @@ TEST_F(CategoryPagesTest, FieldsStopAtTheirLimitsAndCountWhatIsTyped) {
         counters.append(counter->text());
     }
     EXPECT_EQ(counters, (QStringList{QStringLiteral("8/8"), QStringLiteral("4/4")}));
+}
+
+// The small category's editor opens with its name field focused: typing goes in at once. The big
+// category's editor leaves the focus where it is.
+TEST_F(CategoryPagesTest, TheSmallCategoryEditorTakesTheKeyboardAsItOpens) {
+    QApplication::setActiveWindow(&window.window());
+    const CategoryEditorPage::Args args{world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense};
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big" : "small");
+        CategoryEditorPage* page = nullptr;
+        window.stack()->push(new PageRoute(RouteKind::page, QStringLiteral("/editor"), {}, [&]() -> QWidget* {
+            return page = big ? static_cast<CategoryEditorPage*>(new NewCategoryPage(services(), args, nullptr))
+                              : static_cast<CategoryEditorPage*>(new EditCategoryPage(services(), args, nullptr));
+        }, false));
+        settle();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(QApplication::focusWidget() == page->nameField(), !big);
+        if (!big) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cat"));
+            EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
+        }
+        window.stack()->pop();
+        settle();
+    }
 }
 
 TEST_F(CategoryPagesTest, AddableKindsFollowNamesThatOccurOnce) {

@@ -287,3 +287,38 @@ TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_TRUE(opened.front().startsWith(QStringLiteral("detail:")));
 }
+
+// Typing in the room and opening a page over it (the room's settings) takes the keyboard from the
+// text field: coming back, nothing of the room is open, and the first Escape leaves the room (the
+// draft kept) instead of quietly closing typing that no longer shows. With the field focused, the
+// first Escape still ends the typing only.
+TEST_F(ChatRoomPageTest, TheFirstEscapeAfterComingBackFromAPageLeavesTheRoom) {
+    seedTexts(3);
+    loadCategories();
+    StackWindow window(QSize(420, 800));
+    ChatRoomPage* page = pushRoom(window, roomBars());
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(&window.window());
+    flushEvents();
+    const auto escape = [&window] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window.window(), Qt::Key_Escape);
+        flushEvents();
+    };
+    page->inputBarController()->setEditText(QStringLiteral("draft"));
+    flushEvents();
+    ASSERT_FALSE(page->inputBarController()->inputBarIdle());
+    escape();
+    EXPECT_TRUE(page->inputBarController()->inputBarIdle());
+    EXPECT_EQ(window.stack()->top()->path(), QStringLiteral("/chatroom"));
+
+    page->inputBarController()->setEditText(QStringLiteral("draft"));
+    flushEvents();
+    window.stack()->push(new PageRoute(RouteKind::page, QStringLiteral("/chatroom/settings"), {},
+                                       [] { return new QWidget; }, false));
+    flushEvents();
+    escape();
+    ASSERT_EQ(window.stack()->top()->path(), QStringLiteral("/chatroom"));
+    escape();
+    EXPECT_TRUE(waitUntil([&] { return window.stack()->top()->path() == QStringLiteral("/home"); }));
+}

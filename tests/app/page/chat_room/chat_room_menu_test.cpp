@@ -34,6 +34,14 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
     }
     EXPECT_EQ(titles, QStringList({QStringLiteral("Copy"), QStringLiteral("Delete"), QStringLiteral("Recall"),
                                    QStringLiteral("Charge")}));
+    // The window is the panel's shape: without a compositor its rounded corners and the band beside
+    // its nip would show black.
+    const QRegion shape = panel->mask();
+    EXPECT_TRUE(shape.contains(panel->cellRect(0).center()));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(panel->width() - 1, 0), QPoint(0, panel->height() - 1),
+                                QPoint(panel->width() - 1, panel->height() - 1)}) {
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    }
     // The release of the press that opened the menu (a long press, or the right button) lands on the
     // panel: it chooses nothing and the menu stays; a click on an item chooses it.
     QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->cellRect(0).center());

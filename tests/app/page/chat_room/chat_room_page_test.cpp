@@ -372,3 +372,40 @@ TEST_F(ChatRoomPageTest, DateRowsSpeakTheInterfaceLanguageOfTheMoment) {
                                               << texts.join(QStringLiteral(" | ")).toStdString();
     }
 }
+
+// The room opened as a page holds the keys on its message list: PageUp, PageDown and the arrows
+// scroll it at once, without a click on it first; back from a page opened over it, they do again.
+TEST_F(ChatRoomPageTest, TheKeysScrollTheMessageListOfTheRoomInView) {
+    seedTexts(60);
+    StackWindow window(QSize(420, 800));
+    QApplication::setActiveWindow(&window.window());
+    ChatRoomPage* page = pushRoom(window, barMaker());
+    ASSERT_NE(page, nullptr);
+    ChatMessageListView* list = page->listView();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const auto press = [](int key) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        flushEvents();
+    };
+    ASSERT_EQ(list->pixels(), 0);
+    press(Qt::Key_Up);
+    const double line = list->pixels();
+    EXPECT_GT(line, 0);
+    press(Qt::Key_PageUp);
+    const double up = list->pixels();
+    EXPECT_GT(up, line + list->viewport()->height() / 2);
+    // Down again (the older page the top asked for may come meanwhile: it changes nothing below).
+    press(Qt::Key_PageDown);
+    EXPECT_LT(list->pixels(), up - list->viewport()->height() / 2);
+    press(Qt::Key_PageDown);
+
+    window.stack()->push(new PageRoute(RouteKind::page, QStringLiteral("/chatroom/settings"), {},
+                                       [] { return new QWidget; }, false));
+    flushEvents();
+    window.stack()->pop();
+    flushEvents();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const double back = list->pixels();
+    press(Qt::Key_Up);
+    EXPECT_GT(list->pixels(), back);
+}

@@ -26,6 +26,7 @@
 #include "common/utils/storage/shared_preference_utils.h"
 
 #include "common/ui/views/common_widget.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/views/screen_once.h"
 #include "tests/support/fake_clock.h"
 
@@ -130,6 +131,30 @@ TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
     EXPECT_FALSE(page.homeLayout().twoPanes);
     EXPECT_FALSE(page.rightPane()->isVisible());
     EXPECT_EQ(page.scaffold()->geometry(), QRect(0, 0, 700, 900));
+}
+
+// From the keyboard: Tab reaches the ledger cards, the focus shows round the card as it is drawn,
+// and Enter opens the card's ledger.
+TEST_F(HomePageTest, TheKeyboardReachesAndOpensTheCards) {
+    FocusRing::install();
+    MyHomePage page(registryContext(), state);
+    page.resize(1280, 720);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QTest::qWait(10);
+    HomeLedgerCard* card = page.tabHome()->cards()[1];
+    for (int i = 0; i < 12 && QApplication::focusWidget() != card; ++i) {
+        QWidget* at = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &page;
+        QTest::keyClick(at, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), card);
+    EXPECT_EQ(FocusRing::shownOn(), card);
+    const QImage picture = card->grab().toImage();
+    const QPoint edge = card->cardRect().topLeft().toPoint() + QPoint(int(card->cardRect().width() / 2), 1);
+    EXPECT_EQ(picture.pixelColor(edge), card->palette().color(QPalette::Highlight));
+    QTest::keyClick(card, Qt::Key_Return);
+    EXPECT_EQ(state.active, 2);
 }
 
 TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
@@ -631,6 +656,9 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
             look.hasBackground(menu, getAppThemeExt(menu).gray4C);
             look.nothingClipped();
             EXPECT_EQ(menu->rowAt(HomePopupMenu::kRowHeight * 3 + 1), 3);
+            // The window is its rounded shape: without a compositor the corners would show black.
+            EXPECT_FALSE(menu->mask().contains(QPoint(0, 0)));
+            EXPECT_TRUE(menu->mask().contains(QPoint(menu->width() / 2, HomePopupMenu::kRowHeight / 2)));
             menu->close();
         }
     });

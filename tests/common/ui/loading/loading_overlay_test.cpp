@@ -6,7 +6,10 @@
 #include "tests/support/language_scope.h"
 #include "tests/support/task_runner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,35 @@ TEST(LoadingOverlay, SpeaksTheCurrentLanguageOverTheMainStackAndLeavesOverlayPag
     EXPECT_FALSE(RouteMapBase::isLoadingShown());
     EXPECT_EQ(stack->findChild<LoadingOverlay*>(), nullptr);
     EXPECT_EQ(stack->routes().size(), 2);
+}
+
+// The overlay holds the keys while it shows, also over a dialog that holds them otherwise, and
+// hands them back to where they were as it goes, not to the next control of the window.
+TEST(LoadingOverlay, HoldsTheKeysAndGivesThemBack) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* stack = new PageStack(&window);
+    stack->resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QLineEdit* field = nullptr;
+    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return new QWidget; }, false));
+    stack->push(new PageRoute(RouteKind::dialog, QString(), {}, [&field]() -> QWidget* {
+        auto* content = new QWidget;
+        field = new QLineEdit(content);
+        new QPushButton(QStringLiteral("next"), content);
+        return content;
+    }, false));
+    flush();
+    field->setFocus();
+    flush();
+    LoadingOverlayController controller;
+    controller.show(stack, QStringLiteral("loading"));
+    flush();
+    EXPECT_EQ(QApplication::focusWidget(), controller.overlay());
+    controller.hide();
+    flush();
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 }  // namespace

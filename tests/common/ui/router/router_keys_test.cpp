@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -173,4 +174,59 @@ TEST_F(RouterTest, EscapeClosesOnlyDismissibleOverlaysAndLeavesAnOpenCompleter) 
     QTest::keyClick(field, Qt::Key_Escape);
     flush();
     EXPECT_EQ(stackNames(), QStringList({"/home"}));
+}
+
+// An overlay on top holds the keyboard until it closes: Tab and Backtab go round its own controls
+// (never into the page it covers), a field of the page that takes the focus meanwhile hands it back,
+// and typed keys and Escape never reach the page. Closed, it gives the keys back.
+TEST_F(RouterTest, AnOverlayHoldsTheKeyboardUntilItCloses) {
+    OwnEscapePage* lower = pushOwnEscapePage();
+    QLineEdit* field = lower->field;
+    field->setFocus();
+    flush();
+    QPushButton* buttons[2] = {};
+    auto* overlay = new PageRoute(RouteKind::dialog, QString(), {}, [&]() -> QWidget* {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        for (QPushButton*& button : buttons) {
+            button = new QPushButton(QStringLiteral("answer"), content);
+            row->addWidget(button);
+        }
+        return content;
+    }, false);
+    // One that must be answered: Escape closes nothing.
+    overlay->setOverlayLayout({{}, false});
+    stack->push(overlay);
+    flush();
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        flush();
+    };
+    QList<QWidget*> visited;
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    EXPECT_EQ(visited, (QList<QWidget*>{buttons[0], buttons[1], buttons[0], buttons[1], buttons[0]}));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[1]);
+
+    // The page's field takes the focus from below (a timer of the page): it does not keep it.
+    field->setFocus();
+    flush();
+    EXPECT_FALSE(field->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(stack->top()->widget()->parentWidget()->isAncestorOf(QApplication::focusWidget()) ||
+                stack->top()->widget()->parentWidget() == QApplication::focusWidget());
+    press(Qt::Key_1);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(lower->escapes, 0);
+    EXPECT_EQ(stackNames(), QStringList({"/lower", ""}));
+
+    stack->pop();
+    flush();
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }

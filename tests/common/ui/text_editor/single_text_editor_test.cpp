@@ -13,6 +13,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -176,6 +177,32 @@ TEST_F(EditorTest, CounterFollowsTheTextAndTurnsBlueWhenTooLong) {
     QTest::keyClick(input->singleLine()->lineEdit(), Qt::Key_Y);
     EXPECT_EQ(input->counter()->text(), QStringLiteral("21/20"));
     QTest::mouseClick(editor()->closeButton(), Qt::LeftButton);
+    flushEvents();
+}
+
+// The sheet form opens with its field focused: what the keyboard types goes in at once, and the
+// counter counts it. The page form does not take the focus by itself.
+TEST_F(EditorTest, TheSheetTakesTheKeyboardAsItOpens) {
+    QApplication::setActiveWindow(&screen.window());
+    flushEvents();
+    auto result = StartedTask<std::optional<OperationValue<QString>>>::start(
+        SingleTextEditorUtil::showSingleTextEditorSheet(QStringLiteral("t"), QString(), savingTo(store)));
+    flushEvents();
+    ComplexTextInput* input = editor()->input();
+    EXPECT_EQ(QApplication::focusWidget(), input->singleLine()->lineEdit());
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &screen.window();
+    QTest::keyClicks(focus, QStringLiteral("shop"));
+    EXPECT_EQ(input->counter()->text(), QStringLiteral("4/20"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    flushEvents();
+    ASSERT_TRUE(result.done());
+    EXPECT_EQ(result.value()->value, QStringLiteral("shop"));
+
+    auto page = StartedTask<std::optional<bool>>::start(SingleTextEditorUtil::showSingleTextEditorPage(
+        {.title = QStringLiteral("简介"), .onSave = savingTo(store), .maxLines = 4, .maxLength = 100}));
+    flushEvents();
+    EXPECT_NE(QApplication::focusWidget(), this->page()->input()->multiLine());
+    QTest::mouseClick(this->page()->findChild<AppBarNormal*>()->leadingView(), Qt::LeftButton);
     flushEvents();
 }
 

@@ -1,0 +1,141 @@
+// The keyboard's focus: the ring on the control Tab reaches, and none on text fields, for the mouse
+// or for a focus set by the program; the widgets Tab passes over (a page holding controls, a scroll
+// area around them, a widget without a size).
+
+#include "common/ui/style/focus_ring.h"
+#include "common/ui/views/tap_area.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void flushRing() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+TapArea* control(const QString& name, QWidget* parent) {
+    auto* area = new TapArea(new QLabel(name), {.onTap = [] {}}, parent);
+    area->setObjectName(name);
+    area->setFixedSize(120, 40);
+    return area;
+}
+
+// A window as the pages build them: a page that takes the keys itself, a zero-sized widget that
+// takes them away from the fields, a scroll area around a form, and the controls.
+class FocusRingTest : public ::testing::Test {
+protected:
+    FocusRingTest() {
+        FocusRing::install();
+        window.resize(400, 500);
+        auto* page = new QWidget(&window);
+        page->setObjectName(QStringLiteral("page"));
+        page->setFocusPolicy(Qt::StrongFocus);
+        auto* column = new QVBoxLayout(page);
+        sink = new QWidget(page);
+        sink->setFocusPolicy(Qt::StrongFocus);
+        sink->setFixedSize(0, 0);
+        column->addWidget(sink);
+        first = control(QStringLiteral("first"), page);
+        column->addWidget(first);
+        field = new QLineEdit(page);
+        column->addWidget(field);
+        auto* scroll = new QScrollArea(page);
+        scroll->setObjectName(QStringLiteral("scroll"));
+        auto* form = new QWidget;
+        auto* rows = new QVBoxLayout(form);
+        inner = control(QStringLiteral("inner"), form);
+        rows->addWidget(inner);
+        scroll->setWidget(form);
+        scroll->setWidgetResizable(true);
+        column->addWidget(scroll);
+        auto* windowColumn = new QVBoxLayout(&window);
+        windowColumn->addWidget(page);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        flushRing();
+    }
+
+    void tab(bool forward = true) {
+        QWidget* at = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+        QTest::keyClick(at, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        flushRing();
+    }
+
+    QWidget window;
+    QWidget* sink = nullptr;
+    TapArea* first = nullptr;
+    QLineEdit* field = nullptr;
+    TapArea* inner = nullptr;
+};
+
+TEST_F(FocusRingTest, TabStopsAtTheControlsAndTheRingShowsOnThem) {
+    struct Stop {
+        QWidget* focus;
+        QWidget* ring;
+    };
+    const Stop forward[] = {{first, first}, {field, nullptr}, {inner, inner}, {first, first}};
+    for (const Stop& stop : forward) {
+        tab();
+        EXPECT_EQ(QApplication::focusWidget(), stop.focus) << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_EQ(FocusRing::shownOn(), stop.ring);
+    }
+    tab(false);
+    EXPECT_EQ(QApplication::focusWidget(), inner);
+    EXPECT_EQ(FocusRing::shownOn(), inner);
+
+    // The ring is drawn just inside the control, in the highlight colour.
+    const QImage picture = window.grab().toImage();
+    const QPoint edge = inner->mapTo(&window, QPoint(1, inner->height() / 2));
+    EXPECT_EQ(picture.pixelColor(edge), inner->palette().color(QPalette::Highlight));
+}
+
+TEST_F(FocusRingTest, TheMouseAndTheProgramShowNoRing) {
+    tab();
+    ASSERT_EQ(FocusRing::shownOn(), first);
+    // A press of the mouse anywhere: the ring goes until the keyboard moves the focus again.
+    QTest::mouseClick(field, Qt::LeftButton);
+    flushRing();
+    EXPECT_EQ(FocusRing::shownOn(), nullptr);
+    inner->setFocus(Qt::OtherFocusReason);
+    flushRing();
+    EXPECT_EQ(FocusRing::shownOn(), nullptr);
+    tab(false);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    tab(false);
+    EXPECT_EQ(FocusRing::shownOn(), first);
+}
+
+TEST(FocusRingRules, WhatTabPassesOverAndWhatShowsItsOwnFocus) {
+    QWidget holder;
+    auto* empty = new QWidget(&holder);
+    empty->setFocusPolicy(Qt::StrongFocus);
+    empty->resize(0, 0);
+    auto* bare = new QWidget(&holder);
+    bare->setFocusPolicy(Qt::StrongFocus);
+    bare->resize(50, 30);
+    auto* text = new QLineEdit(&holder);
+    text->resize(100, 30);
+    EXPECT_TRUE(FocusRing::passedOverByTab(empty));
+    EXPECT_FALSE(FocusRing::drawsFor(empty));
+    EXPECT_FALSE(FocusRing::passedOverByTab(bare));
+    EXPECT_TRUE(FocusRing::drawsFor(bare));
+    EXPECT_FALSE(FocusRing::drawsFor(text));
+    // A widget holding a control: the control is the stop.
+    auto* button = control(QStringLiteral("button"), bare);
+    button->show();
+    EXPECT_TRUE(FocusRing::passedOverByTab(bare));
+    EXPECT_FALSE(FocusRing::drawsFor(bare));
+    EXPECT_TRUE(FocusRing::drawsFor(button));
+}
+
+}  // namespace
