@@ -140,6 +140,9 @@ void ChatRoomPage::_build() {
         closeFamily();
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             startGuarded(routes->back(), QStringLiteral("chatroom back"));
+        } else if (auto* stack = qobject_cast<PageStack*>(parentWidget())) {
+            // A stack without the application's routes (a window of its own) goes back itself.
+            stack->pop();
         }
     };
     bar.actions = {new RoomMoreButton([this]() { clickGotoSetting(); })};

@@ -320,5 +320,8 @@ TEST_F(ChatRoomPageTest, TheFirstEscapeAfterComingBackFromAPageLeavesTheRoom) {
     escape();
     ASSERT_EQ(window.stack()->top()->path(), QStringLiteral("/chatroom"));
     escape();
-    EXPECT_TRUE(waitUntil([&] { return window.stack()->top()->path() == QStringLiteral("/home"); }));
+    EXPECT_TRUE(waitUntil([&] { return window.stack()->top()->path() == QStringLiteral("/home"); }))
+        << window.stack()->top()->path().toStdString() << " focus "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+        << " idle " << page->inputBarController()->inputBarIdle();
 }
