@@ -4,9 +4,12 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "common/ui/style/focus_ring.h"
+#include "common/ui/views/tap_area.h"
 
-#include <QMouseEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,10 +17,29 @@ RoomTapArea::RoomTapArea(std::function<void()> onTap, QWidget* parent) : QWidget
     setCursor(Qt::PointingHandCursor);
 }
 
+void RoomTapArea::takeKeys(double radius) {
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, radius);
+}
+
 void RoomTapArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
         _onTap();
     }
+}
+
+void RoomTapArea::keyPressEvent(QKeyEvent* event) {
+    if (TapArea::isTapKey(event) && _onTap) {
+        // A copy: the action may delete this area.
+        const auto onTap = _onTap;
+        onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+RoomMoreButton::RoomMoreButton(std::function<void()> onTap, QWidget* parent) : RoomTapArea(std::move(onTap), parent) {
+    takeKeys(-1);
 }
 
 void RoomMoreButton::paintEvent(QPaintEvent*) {
@@ -34,6 +56,7 @@ void RoomMoreButton::paintEvent(QPaintEvent*) {
 RoomTimeZoneStrip::RoomTimeZoneStrip(std::function<void()> onTap, QWidget* parent)
     : RoomTapArea(std::move(onTap), parent), _label(new QLabel(this)) {
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    takeKeys(0);
 }
 
 void RoomTimeZoneStrip::setWarning(const QString& warning) {
@@ -70,6 +93,11 @@ void RoomMessageArea::resizeEvent(QResizeEvent* event) {
     if (onResize) {
         onResize();
     }
+}
+
+RoomJumper::RoomJumper(std::function<void()> onTap, QWidget* parent) : RoomTapArea(std::move(onTap), parent) {
+    // The ring follows the pill's rounded left end.
+    takeKeys(ChatRoomPage::kJumperHeight / 2.0);
 }
 
 QString RoomJumper::text() const {

@@ -9,13 +9,16 @@
 class ChatMessageListView;
 class QLabel;
 
-// A widget that reports a release of the left button.
+// A widget that reports a release of the left button, and Enter or Space while it has the focus.
 class RoomTapArea : public QWidget {
 public:
     explicit RoomTapArea(std::function<void()> onTap, QWidget* parent = nullptr);
 
 protected:
+    // Tab reaches it; the keyboard's ring follows its shape (`radius` as FocusRing::setShape).
+    void takeKeys(double radius);
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void()> _onTap;
@@ -24,7 +27,7 @@ private:
 // The app bar's "more" action: three dots, 24 px, with 8 px on either side.
 class RoomMoreButton : public RoomTapArea {
 public:
-    using RoomTapArea::RoomTapArea;
+    explicit RoomMoreButton(std::function<void()> onTap, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {40, 40}; }
 
 protected:
@@ -66,7 +69,7 @@ protected:
 // on its page).
 class RoomJumper : public RoomTapArea {
 public:
-    using RoomTapArea::RoomTapArea;
+    explicit RoomJumper(std::function<void()> onTap, QWidget* parent = nullptr);
 
     int count = 0;
     QString text() const;

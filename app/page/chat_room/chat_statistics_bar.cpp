@@ -3,8 +3,10 @@
 #include "app/core/room/chat_room.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/widgets/statistics_row_layout.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/media/asset_util.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -41,6 +43,9 @@ private:
 
 ChatStatisticsBar::ChatStatisticsBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chatStatisticsBar"));
+    // The keyboard stops at the bar, not at its row: the row is made again with every new total, and
+    // the keys would go with it.
+    setFocusPolicy(Qt::TabFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -68,8 +73,17 @@ void ChatStatisticsBar::refresh(qint64 familyId, const ChatRoom* room) {
     delete _row;
     _row = buildStatisticsRowLayout(room && room->hideStatisticsExpense(), room && room->hideStatisticsIncome(), range,
                                     {totals}, 0, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
+    _row->setFocusPolicy(Qt::NoFocus);
     layout()->addWidget(_row);
     setFixedHeight(_row->height());
+}
+
+void ChatStatisticsBar::keyPressEvent(QKeyEvent* event) {
+    if (TapArea::isTapKey(event)) {
+        gotoChatRoomStatistics();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChatStatisticsBar::gotoChatRoomStatistics() const {

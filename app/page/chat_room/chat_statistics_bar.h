@@ -12,7 +12,7 @@ class ChatRoom;
 class StatisticsRowLayout;
 
 // The ledger's totals under the chat room's app bar: expense and income of the cached range, with a
-// button that opens the ledger's statistics.
+// button that opens the ledger's statistics. Tab reaches the bar, and Enter or Space opens them too.
 class ChatStatisticsBar : public QWidget {
 public:
     static constexpr int kButtonSize = 43;
@@ -25,6 +25,9 @@ public:
     StatisticsRowLayout* row() const;
     // Opens the ledger's statistics with the range of the totals shown.
     void gotoChatRoomStatistics() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     qint64 _familyId = -1;

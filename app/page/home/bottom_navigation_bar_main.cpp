@@ -3,11 +3,14 @@
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/home/app_badger.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/common_widget.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/rx.h"
 
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +29,8 @@ BottomNavigationBarMain::BottomNavigationBarMain(AppMainTabStatus& status, Rx<bo
     setObjectName(QStringLiteral("bottomNavigationBarMain"));
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
+    // The keyboard only: a click on the bar leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     // The dots follow their flags without the bar being made again.
     observeReactive(this, {&_profileRedDot, &_hasNewMessage}, [this] { _syncIcons(); });
     connect(&_status, &AppMainTabStatus::changed, this, [this] {
@@ -94,6 +99,71 @@ void BottomNavigationBarMain::_placeIcons() {
 void BottomNavigationBarMain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _placeIcons();
+    _setKeyEntry(_keyEntry);
+}
+
+void BottomNavigationBarMain::_setKeyEntry(int entry) {
+    if (_tabs.isEmpty()) {
+        return;
+    }
+    _keyEntry = std::clamp(entry, 0, int(_tabs.size()) - 1);
+    // The ring goes round the entry's icon and label, a little wider than both.
+    QFont font = this->font();
+    font.setPixelSize(12);
+    const double slot = double(width()) / _tabs.size();
+    const double wide = std::min(slot - 4, std::max<double>(kIconSize, QFontMetrics(font).horizontalAdvance(_tabs.at(_keyEntry).label)) + 24);
+    const int left = int(_keyEntry * slot + (slot - wide) / 2);
+    const int right = width() - int(left + wide);
+    FocusRing::setShape(this, 8, QMargins(left, 2, right, 2));
+}
+
+void BottomNavigationBarMain::_selectKeyEntry(int entry) {
+    _setKeyEntry(entry);
+    if (!_tabs.isEmpty()) {
+        switchBottomNavigation(_status, _tabs.at(_keyEntry).kind);
+    }
+}
+
+void BottomNavigationBarMain::focusInEvent(QFocusEvent* event) {
+    // Tab comes in at the first entry, Backtab at the last; otherwise the keys start on the selected tab.
+    const Qt::FocusReason reason = event->reason();
+    _setKeyEntry(reason == Qt::TabFocusReason ? 0 : reason == Qt::BacktabFocusReason ? int(_tabs.size()) - 1 : _current);
+    QWidget::focusInEvent(event);
+}
+
+bool BottomNavigationBarMain::focusNextPrevChild(bool next) {
+    const int to = _keyEntry + (next ? 1 : -1);
+    if (hasFocus() && to >= 0 && to < _tabs.size()) {
+        _setKeyEntry(to);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void BottomNavigationBarMain::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        _selectKeyEntry(_keyEntry);
+        break;
+    case Qt::Key_Left:
+        _selectKeyEntry(_keyEntry - 1);
+        break;
+    case Qt::Key_Right:
+        _selectKeyEntry(_keyEntry + 1);
+        break;
+    case Qt::Key_Home:
+        _selectKeyEntry(0);
+        break;
+    case Qt::Key_End:
+        _selectKeyEntry(int(_tabs.size()) - 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void BottomNavigationBarMain::refresh(QColor selected, QColor unselected) {
@@ -102,6 +172,7 @@ void BottomNavigationBarMain::refresh(QColor selected, QColor unselected) {
     _tabs = MainTabUtil::getAppMainTabs();
     _current = _status.tabIndex();
     _syncIcons();
+    _setKeyEntry(_keyEntry);
     update();
 }
 

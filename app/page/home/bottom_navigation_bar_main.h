@@ -18,6 +18,9 @@ class Rx;
 // other), and a double tap on the selected ledger tab moves the list to the next ledger with new
 // messages. The bar lives as long as its screen: it follows the tab status itself, and a theme or
 // language change refreshes it in place (a tap's handler must never see its bar replaced).
+//
+// The keyboard reaches it too: Tab and Backtab step through the entries, the keys' entry shows the
+// keyboard's ring, Enter or Space selects its tab, and the arrows (Home, End) select the tab beside it.
 class BottomNavigationBarMain : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +43,8 @@ public:
     // The view of entry `index`'s icon: the icon, or the icon wrapped with its red dot
     // (wrapWidgetRedDot) while the entry has news.
     QWidget* iconView(int index) const;
+    // The entry the keys are on while the bar has the focus.
+    int keyEntry() const { return _keyEntry; }
     QSize sizeHint() const override;
 
     // What a tap on an entry does: selects the entry's tab.
@@ -52,6 +57,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct IconEntry {
@@ -64,6 +72,10 @@ private:
     void _syncIcons();
     void _placeIcons();
     QPointF _iconAt(int index) const;
+    // Puts the keys on `entry` and the keyboard's ring round it.
+    void _setKeyEntry(int entry);
+    // The keys' entry and its tab selected.
+    void _selectKeyEntry(int entry);
 
     AppMainTabStatus& _status;
     Rx<bool>& _profileRedDot;
@@ -72,5 +84,6 @@ private:
     QColor _unselected;
     QList<MainTabItem> _tabs;
     int _current = 0;
+    int _keyEntry = 0;
     QList<IconEntry> _icons;
 };

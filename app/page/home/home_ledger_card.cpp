@@ -12,6 +12,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/color_util.h"
 #include "common/utils/theme/scalable_font_size.h"
+#include "common/ui/views/tap_area.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -380,8 +381,7 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
 }
 
 void HomeLedgerCard::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && _ledger != nullptr) {
+    if (TapArea::isTapKey(event) && _ledger != nullptr) {
         Q_EMIT tapped(_ledger->familyId());
         return;
     }

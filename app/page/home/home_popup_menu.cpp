@@ -2,8 +2,10 @@
 
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/widgets/popup_menu_icon.h"
+#include "common/ui/style/focus_ring.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,7 +53,62 @@ QSize HomePopupMenu::sizeHint() const {
 void HomePopupMenu::popup(QWidget* anchor) {
     const QPoint corner = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height()));
     move(corner.x() - width(), corner.y());
+    if (FocusRing::shownOn() == anchor && !_items.isEmpty()) {
+        _active = 0;
+    }
     show();
+}
+
+void HomePopupMenu::_setActive(int row) {
+    if (_items.isEmpty()) {
+        return;
+    }
+    _active = (row + int(_items.size())) % int(_items.size());
+    update();
+}
+
+void HomePopupMenu::_pick(int row) {
+    const OperationEnum operation = _items.at(row).operation;
+    close();
+    Q_EMIT picked(operation);
+}
+
+void HomePopupMenu::keyPressEvent(QKeyEvent* event) {
+    const int last = int(_items.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        _setActive(_active + 1);
+        break;
+    case Qt::Key_Up:
+        _setActive(_active < 0 ? last : _active - 1);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        _setActive(0);
+        break;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+        _setActive(last);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (_active >= 0) {
+            _pick(_active);
+        }
+        break;
+    default:
+        // Escape closes the popup there.
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+bool HomePopupMenu::focusNextPrevChild(bool next) {
+    // Tab and Backtab step through the rows, as in a desktop menu.
+    _setActive(next ? _active + 1 : (_active < 0 ? int(_items.size()) - 1 : _active - 1));
+    return true;
 }
 
 int HomePopupMenu::rowAt(int y) const {
@@ -80,6 +137,10 @@ void HomePopupMenu::paintEvent(QPaintEvent*) {
                              QColor::fromRgba(homeMenuLine));
         }
     }
+    if (_active >= 0) {
+        const QRectF row(0, _active * kRowHeight, width(), kRowHeight);
+        FocusRing::paint(painter, row.adjusted(2, 2, -2, -2), kRadius, palette());
+    }
 }
 
 void HomePopupMenu::mouseReleaseEvent(QMouseEvent* event) {
@@ -88,7 +149,5 @@ void HomePopupMenu::mouseReleaseEvent(QMouseEvent* event) {
         close();
         return;
     }
-    const OperationEnum operation = _items.at(row).operation;
-    close();
-    Q_EMIT picked(operation);
+    _pick(row);
 }

@@ -18,8 +18,10 @@
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_statistics_bar.h"
 #include "app/page/widgets/network_status_views.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/kit_texts.h"
@@ -163,17 +165,19 @@ TabHomePage::TabHomePage(HomeState& state, const AppContext& context, PrivacyGat
     connectingRow->addStretch();
     _title->addWidget(connecting);
 
-    _menuButton = new QWidget;
-    _menuButton->setObjectName(QStringLiteral("homeMenuButton"));
-    _menuButton->setCursor(Qt::PointingHandCursor);
-    auto* menuRow = new QHBoxLayout(_menuButton);
-    menuRow->setContentsMargins(8, 0, 16, 0);
+    auto* menuFace = new QWidget;
+    auto* menuRow = new QHBoxLayout(menuFace);
+    menuRow->setContentsMargins(8, 8, 16, 8);
     menuRow->setSpacing(4);
     _menuIcon = new QLabel;
     _menuText = new QLabel;
     menuRow->addWidget(_menuIcon);
     menuRow->addWidget(_menuText);
-    _menuButton->installEventFilter(this);
+    // Tab reaches the button, and Enter or Space opens the menu as a click does.
+    _menuButton = new TapArea(menuFace, {.onTap = [this] { openMenu(); }, .feedback = false});
+    _menuButton->setObjectName(QStringLiteral("homeMenuButton"));
+    // The keyboard's ring is a pill round the icon (and the title beside it).
+    FocusRing::setShape(_menuButton, -1, QMargins(2, 2, 10, 2));
 
     AppBarNormal::Options bar;
     bar.showLeading = false;
@@ -334,8 +338,13 @@ void TabHomePage::_readCards(int first, int last, const QList<int>& roles) {
 }
 
 void TabHomePage::_afterListChange() {
+    // Tab goes down the page as it is drawn: the menu button, the cards in the list's order, then
+    // what follows the page (cards made after the bottom bar would otherwise come after it).
+    QWidget* previous = _menuButton;
     for (qsizetype i = 0; i < _cards.size(); ++i) {
         _cards[i]->setProperty("familyKey", QStringLiteral("family-%1").arg(i));
+        QWidget::setTabOrder(previous, _cards[i]);
+        previous = _cards[i];
     }
     _refreshChrome();
     _markActive();
@@ -428,10 +437,6 @@ void TabHomePage::resizeEvent(QResizeEvent* event) {
 bool TabHomePage::eventFilter(QObject* watched, QEvent* event) {
     if (_list != nullptr && watched == _list->viewport() && event->type() == QEvent::Resize) {
         _layoutCards();
-    }
-    if (watched == _menuButton && event->type() == QEvent::MouseButtonRelease) {
-        openMenu();
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

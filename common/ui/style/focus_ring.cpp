@@ -32,17 +32,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), FocusRing::kWidth));
-        painter.setBrush(Qt::NoBrush);
-        const qreal half = FocusRing::kWidth / 2.0;
         const QMargins inset = parentWidget() != nullptr ? parentWidget()->property(kInsetProperty).value<QMargins>() : QMargins();
-        const QRectF ring = QRectF(rect().marginsRemoved(inset)).adjusted(half, half, -half, -half);
         const QVariant wanted = parentWidget() != nullptr ? parentWidget()->property(kRadiusProperty) : QVariant();
-        const double radius = wanted.isValid() ? wanted.toDouble() : kDefaultRadius;
-        const qreal bound = std::min(ring.width(), ring.height()) / 2;
-        const qreal corner = radius < 0 ? bound : std::clamp(radius - half, 0.0, bound);
-        painter.drawRoundedRect(ring, corner, corner);
+        FocusRing::paint(painter, QRectF(rect().marginsRemoved(inset)), wanted.isValid() ? wanted.toDouble() : kDefaultRadius,
+                         palette());
     }
 };
 
@@ -99,10 +92,27 @@ bool FocusRing::passedOverByTab(const QWidget* widget) {
 }
 
 void FocusRing::setShape(QWidget* widget, double radius, QMargins inset) {
-    if (widget != nullptr) {
-        widget->setProperty(kRadiusProperty, radius);
-        widget->setProperty(kInsetProperty, QVariant::fromValue(inset));
+    if (widget == nullptr) {
+        return;
     }
+    widget->setProperty(kRadiusProperty, radius);
+    widget->setProperty(kInsetProperty, QVariant::fromValue(inset));
+    if (shownOn() == widget) {
+        installedRing->_ring->update();
+    }
+}
+
+void FocusRing::paint(QPainter& painter, const QRectF& box, double radius, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.color(QPalette::Highlight), kWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = kWidth / 2.0;
+    const QRectF ring = box.adjusted(half, half, -half, -half);
+    const qreal bound = std::min(ring.width(), ring.height()) / 2;
+    const qreal corner = radius < 0 ? bound : std::clamp(radius - half, 0.0, bound);
+    painter.drawRoundedRect(ring, corner, corner);
+    painter.restore();
 }
 
 QWidget* FocusRing::shownOn() {
@@ -137,6 +147,12 @@ void FocusRing::_follow(QWidget* focus) {
     _ring->setGeometry(focus->rect());
     _ring->show();
     _ring->raise();
+    // The style draws its own focus frame (a tool button's, a push button's) while the window is
+    // marked as changing focus by the keyboard; beside the ring that made a double frame.
+    if (QWidget* window = focus->window(); window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        focus->update();
+    }
 }
 
 void FocusRing::_passOver(QWidget* widget, bool next) {

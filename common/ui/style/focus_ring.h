@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QPointer>
 
+class QPainter;
+class QPalette;
+class QRectF;
 class QWidget;
 
 // Shows where the keyboard is: a ring in the palette's highlight colour just inside the control that
@@ -24,8 +27,11 @@ public:
     // Whether Tab passes over `widget` (see above).
     static bool passedOverByTab(const QWidget* widget);
     // The ring on `widget` follows the shape it draws: its corner radius (6 when not set; a negative
-    // radius makes it half the height: a pill) and how far inside its edges the drawn shape lies.
+    // radius makes it half the height: a pill) and how far inside its edges the drawn shape lies. A
+    // control that moves its shape (the part of it the keys are on) sets it again; a shown ring follows.
     static void setShape(QWidget* widget, double radius, QMargins inset = {});
+    // Draws the ring round `box` (a part of a control that draws its own keyboard focus: a menu's row).
+    static void paint(QPainter& painter, const QRectF& box, double radius, const QPalette& palette);
     // The control the ring is shown on now, or nullptr.
     static QWidget* shownOn();
 

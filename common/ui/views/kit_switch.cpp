@@ -1,5 +1,6 @@
 #include "common/ui/views/kit_switch.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QPainter>
@@ -50,8 +51,9 @@ KitSwitch::KitSwitch(bool on, QWidget* parent) : QAbstractButton(parent) {
     _position = on ? 1 : 0;
     setFixedSize(kSize);
     setCursor(Qt::PointingHandCursor);
-    // Tab reaches it and shows the ring; a click toggles without leaving a ring behind.
+    // Tab reaches it and the keyboard's ring shows round its track; a click toggles without a ring.
     setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, -1);
     _slider = new QVariantAnimation(this);
     _slider->setEasingCurve(QEasingCurve::InOutQuad);
     connect(_slider, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -112,14 +114,6 @@ void KitSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(switchMix(off.track, on.track, t));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    if (hasFocus()) {
-        QPen ring(palette().color(QPalette::Highlight), 1.5);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF inner = track.adjusted(0.75, 0.75, -0.75, -0.75);
-        painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
-        painter.setPen(Qt::NoPen);
-    }
     const QRectF knob = knobRect();
     // A faint edge keeps the light knob apart from a light track.
     painter.setBrush(QColor(0, 0, 0, 0x24));

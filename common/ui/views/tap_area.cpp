@@ -81,9 +81,13 @@ void TapArea::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+bool TapArea::isTapKey(const QKeyEvent* event) {
+    const int key = event->key();
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 void TapArea::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        _options.onTap) {
+    if (isTapKey(event) && _options.onTap) {
         const auto onTap = _options.onTap;
         onTap();
         return;

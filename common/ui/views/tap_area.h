@@ -30,6 +30,8 @@ public:
     void setOnTap(std::function<void()> onTap) { _options.onTap = std::move(onTap); }
 
     static constexpr int longPressMs = 500;
+    // Whether `event` is a key that taps the control with the focus: Enter, Return or Space.
+    static bool isTapKey(const QKeyEvent* event);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

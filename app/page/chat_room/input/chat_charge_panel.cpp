@@ -27,6 +27,7 @@
 #include "common/utils/theme/scalable_font_size.h"
 #include "common/ui/tablet/padding_widget.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -357,9 +358,14 @@ void ChatChargePanel::_startLocating() {
 void ChatChargePanel::_sync() {
     _startLocating();
     const bool shown = _controller.inputBarWorkingKind() == ChatInputBarWorkingKind::charge;
+    QWidget* focus = QApplication::focusWidget();
+    const bool hadKeys = !shown && isVisible() && focus != nullptr && isAncestorOf(focus);
     // Shown, the panel takes the keys (showEvent).
     setVisible(shown);
     if (!shown) {
+        if (hadKeys) {
+            Q_EMIT closedWithKeys();
+        }
         return;
     }
     // On phones the memo's keyboard takes the bottom part's place.

@@ -119,6 +119,10 @@ public:
     // The space kept free below the panel, twice what the panel leaves empty there.
     BottomPanelSpace* bottomSpace() const { return _bottomSpace; }
 
+Q_SIGNALS:
+    // The panel closed while it had the keys; they are its bar's to place.
+    void closedWithKeys();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
 
 constexpr int kChargeButtonRadius = 6;
@@ -220,6 +222,8 @@ void ChatInputBar::_build() {
     column->addWidget(_idleRow);
 
     _panel = new ChatChargePanel(_controller, this);
+    // The panel hears of a new state first and hides; the bar places the keys it had (_sync).
+    connect(_panel, &ChatChargePanel::closedWithKeys, this, [this] { _keysFromPanel = true; });
     column->addWidget(_panel);
 }
 
@@ -263,6 +267,11 @@ void ChatInputBar::_sync() {
     _sendButton->setVisible(!idle && working == ChatInputBarWorkingKind::text);
     _chargeFace->setLook(_controller.chargeColor(), idle && !_controller.hasEverCharged());
     _applyTheme();
+    // A closed panel leaves the keys on the button that opens it again, not on whatever follows the
+    // panel in the window (a shortcut, the list beside the room).
+    if (idle && std::exchange(_keysFromPanel, false)) {
+        _chargeButton->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ChatInputBar::_storeInputText() {

@@ -105,6 +105,8 @@ private:
     ChatSpeechInputButton* _holdButton = nullptr;
     ChargeButtonFace* _chargeFace = nullptr;
     ChatSpeechInputButton* _chargeButton = nullptr;
+    // The panel closed with the keys; the next sync gives them to the charge button.
+    bool _keysFromPanel = false;
     QWidget* _sendButton = nullptr;
     ChatChargePanel* _panel = nullptr;
     BottomPanelSpace* _bottomSpace = nullptr;

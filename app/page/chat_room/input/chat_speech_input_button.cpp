@@ -14,8 +14,10 @@
 #include "common/utils/speech/baidu_speech_asr.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
+#include "common/ui/views/tap_area.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -103,6 +105,9 @@ ChatSpeechInputButton::ChatSpeechInputButton(QWidget* child, std::function<void(
     // The child shows; the button takes its presses.
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
     setCursor(Qt::PointingHandCursor);
+    if (_onTap) {
+        setFocusPolicy(Qt::TabFocus);
+    }
     _holdTimer = new QTimer(this);
     _holdTimer->setSingleShot(true);
     _holdTimer->setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
@@ -168,6 +173,14 @@ void ChatSpeechInputButton::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()) && _onTap) {
         _onTap();
     }
+}
+
+void ChatSpeechInputButton::keyPressEvent(QKeyEvent* event) {
+    if (TapArea::isTapKey(event) && _onTap && !event->isAutoRepeat()) {
+        _onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChatSpeechInputButton::_startHold() {

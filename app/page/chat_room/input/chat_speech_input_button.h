@@ -29,7 +29,8 @@ StyledText chatSpeechExampleHint();
 // its release hands the text recognised so far to the result handler. Speech is recorded on phones
 // only (at most 30 seconds, the last 10 counted down in the listening dialog); on this desktop a
 // release after a hold says so ("您未允许语音功能。") and delivers no text. Each hold delivers at
-// most once: a release after the countdown ended the recording does nothing more.
+// most once: a release after the countdown ended the recording does nothing more. With a tap action
+// the keyboard reaches it too, and Enter or Space runs the tap action.
 class ChatSpeechInputButton : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     static bool _recordsSpeech();

@@ -222,7 +222,8 @@ TEST_F(ChatRoomPageTest, AFailedSendIsToldOnceByTheRoomInTheWordsOfItsReason) {
 
 // The keypad has the keyboard from the moment the panel opens and again after each send, without
 // a click on it: keys go where Qt sends a real key (the focused widget). Escape closes the innermost
-// open thing first: the panel, and only then the room pushed as a page of its own.
+// open thing first: the panel (the keys back on the bar's charge button), and only then the room
+// pushed as a page of its own.
 TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeTheRoom) {
     seedTexts(3);
     loadCategories();
@@ -262,6 +263,8 @@ TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeThe
     EXPECT_FALSE(bar->panel()->isVisible());
     EXPECT_TRUE(page->inputBarController()->inputBarIdle());
     EXPECT_EQ(client->chat->activeFamilyId(), std::optional<qint64>(world.home));
+    // The keys stay in the bar, on the button that opens the panel again.
+    EXPECT_EQ(QApplication::focusWidget(), bar->chargeButton());
 
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr ? focus : &window.window(), Qt::Key_Escape);

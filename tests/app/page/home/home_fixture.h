@@ -3,14 +3,28 @@
 #include "app/core/room/chat_room.h"
 #include "app/page/home/home_ledger.h"
 #include "app/page/home/home_state.h"
+#include "app/core/init/app_global_vars.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/network_api/family_fixture.h"
+#include "tests/support/look_grabs.h"
 #include "tests/support/memory_box.h"
+#include "tests/support/task_runner.h"
 
 #include <QAbstractScrollArea>
 
 #include <memory>
 
 using HomeJson = nlohmann::ordered_json;
+
+// What every home screen test starts from: the pictures kept for the looks, the application's titles
+// in both languages, the device read, and a signed-in profile.
+inline void homeSignedInSetUp() {
+    LookGrabs::setUp();
+    AppGlobalVars::instance();
+    runTask(DeviceInfoUtil::instance().init());
+    runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
+}
 
 // A ledger detail with members named after `names` (member ids 1, 2, ...), the first one the user's.
 inline FamilyResponseDetail homeDetail(qint64 familyId, const QString& name, const QStringList& names = {QStringLiteral("Me")},

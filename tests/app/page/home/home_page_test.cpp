@@ -43,57 +43,6 @@
 
 namespace {
 
-class HomePageTest : public FamilyFixture {
-protected:
-    void SetUp() override {
-        FamilyFixture::SetUp();
-        LookGrabs::setUp();
-        // The application's titles in both languages.
-        AppGlobalVars::instance();
-        runTask(DeviceInfoUtil::instance().init());
-        runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
-        assets.emplace(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}));
-        tabs.emplace(std::make_shared<AppMainTabStatus>(0));
-        TabHomePage::lastScrollOffset() = 0;
-        state.list = demoLedgers();
-        state.option = defaultChargeGlobalOption().rebuild([](ChargeGlobalOptionBuilder& b) {
-            b.globalStatisticsRange() = 2;
-        });
-    }
-    void TearDown() override {
-        tabs.reset();
-        assets.reset();
-        SharedPreferenceUtils::set(SharedPreferenceUtils::kKeyAuthenticatePrefix + QStringLiteral("7"), false);
-        LookGrabs::tearDown();
-        FamilyFixture::TearDown();
-    }
-
-    // Three ledgers as the demo users keep them: a green cover with unread messages, a web cover that
-    // cannot load (its placeholder shows) with a draft and a hidden income, a plain one in dollars.
-    static HomeLedgerList demoLedgers() {
-        auto family = homeLedger(1, QStringLiteral("家庭账本"), {QStringLiteral("Alice"), QStringLiteral("Bob")},
-                                 {{"coverImage", "0xffddf6eb"}, {"currency", "CNY"}});
-        homeUnread(*family, 7);
-        family->setLastMessage(homeMessage(ChatMessageType::text, QStringLiteral("Dinner 128"), 2, false));
-        family->setStatistics(homeStatistics("1280.5", "8000"),
-                              ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("1280.5", "8000")}}));
-        auto trip = homeLedger(2, QStringLiteral("Trip to Kyoto"), {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Cai")},
-                               {{"coverImage", "https://127.0.0.1:1/cover.png"}, {"currency", "CNY"}});
-        homeDraft(*trip, QStringLiteral("taxi 35"));
-        trip->setStatistics(homeStatistics("460", "0"),
-                            ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("460", "0")}}));
-        trip->setHideStatisticsIncome(true);
-        auto work = homeLedger(3, QStringLiteral("Studio"), {QStringLiteral("Alice")}, {{"currency", "USD"}});
-        work->setLastMessage(homeMessage(ChatMessageType::text, QStringLiteral("invoice sent"), 1, true, ChatSendStatus::error));
-        work->setStatisticsMap(ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("99.9", "1500")}}));
-        return {family, trip, work};
-    }
-
-    FakeHomeState state;
-    std::optional<ScopedService<AssetsRoot>> assets;
-    std::optional<ScopedService<AppMainTabStatus>> tabs;
-};
-
 TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
     MyHomePage page(registryContext(), state);
     page.resize(1280, 720);
@@ -131,30 +80,6 @@ TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
     EXPECT_FALSE(page.homeLayout().twoPanes);
     EXPECT_FALSE(page.rightPane()->isVisible());
     EXPECT_EQ(page.scaffold()->geometry(), QRect(0, 0, 700, 900));
-}
-
-// From the keyboard: Tab reaches the ledger cards, the focus shows round the card as it is drawn,
-// and Enter opens the card's ledger.
-TEST_F(HomePageTest, TheKeyboardReachesAndOpensTheCards) {
-    FocusRing::install();
-    MyHomePage page(registryContext(), state);
-    page.resize(1280, 720);
-    page.show();
-    QApplication::setActiveWindow(&page);
-    QTest::qWait(10);
-    HomeLedgerCard* card = page.tabHome()->cards()[1];
-    for (int i = 0; i < 12 && QApplication::focusWidget() != card; ++i) {
-        QWidget* at = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &page;
-        QTest::keyClick(at, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_EQ(QApplication::focusWidget(), card);
-    EXPECT_EQ(FocusRing::shownOn(), card);
-    const QImage picture = card->grab().toImage();
-    const QPoint edge = card->cardRect().topLeft().toPoint() + QPoint(int(card->cardRect().width() / 2), 1);
-    EXPECT_EQ(picture.pixelColor(edge), card->palette().color(QPalette::Highlight));
-    QTest::keyClick(card, Qt::Key_Return);
-    EXPECT_EQ(state.active, 2);
 }
 
 TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QStyleOption>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,27 @@ TEST_F(FocusRingTest, TheMouseAndTheProgramShowNoRing) {
     EXPECT_EQ(QApplication::focusWidget(), field);
     tab(false);
     EXPECT_EQ(FocusRing::shownOn(), first);
+}
+
+// A push or tool button reached by Tab shows the ring only: the style's own focus frame (drawn while
+// the window marks a keyboard focus change) beside it would make a double frame.
+TEST_F(FocusRingTest, AStyledButtonShowsTheRingAloneNotTheStylesFrameBesideIt) {
+    auto* button = new QToolButton(&window);
+    button->setText(QStringLiteral("tool"));
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setGeometry(10, 460, 80, 30);
+    button->show();
+    QWidget::setTabOrder(first, button);
+    flushRing();
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    EXPECT_EQ(FocusRing::shownOn(), button);
+    QStyleOption option;
+    option.initFrom(button);
+    EXPECT_TRUE(option.state.testFlag(QStyle::State_HasFocus));
+    EXPECT_FALSE(option.state.testFlag(QStyle::State_KeyboardFocusChange));
 }
 
 TEST(FocusRingRules, WhatTabPassesOverAndWhatShowsItsOwnFocus) {

@@ -24,6 +24,7 @@
 #include "common/utils/storage/storage_util.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/core/network_api/family_fixture.h"
+#include "tests/app/page/home/home_fixture.h"
 #include "tests/server/demo_data.h"
 #include "tests/server/loopback_constants.h"
 #include "common/utils/locale/kit_texts.h"
@@ -44,11 +45,7 @@ class HomeServerTest : public FamilyFixture {
 protected:
     void SetUp() override {
         FamilyFixture::SetUp();
-        LookGrabs::setUp();
-        // The application's titles in both languages.
-        AppGlobalVars::instance();
-        runTask(DeviceInfoUtil::instance().init());
-        runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
+        homeSignedInSetUp();
         ApiWorld::installSerializers();
         ASSERT_TRUE(server.start());
         const QString root = q(server.rootUrl());
