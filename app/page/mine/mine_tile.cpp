@@ -5,9 +5,11 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,10 @@ MineTile::MineTile(Options options, QWidget* parent) : QWidget(parent), _options
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(_options.title);
+    if (_options.onTap) {
+        // Tab reaches the row, and Enter or Space does what a click does.
+        setFocusPolicy(Qt::TabFocus);
+    }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 12, 0);
     row->setSpacing(10);
@@ -79,6 +85,14 @@ void MineTile::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void MineTile::keyPressEvent(QKeyEvent* event) {
+    if (TapArea::isTapKey(event) && _options.onTap) {
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MineTile::paintEvent(QPaintEvent*) {

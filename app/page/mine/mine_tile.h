@@ -9,7 +9,8 @@ class QLabel;
 
 // One row of the account screens: an icon (an asset picture or a glyph of the icon font), the title,
 // an optional description at the end, the forward arrow, and a thin line under it unless it is the
-// last of its group. The whole row is the tap target.
+// last of its group. The whole row is the tap target; with a tap action Tab reaches it, and Enter or
+// Space taps it.
 class MineTile : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -21,6 +21,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/views/elided_label.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -32,6 +33,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/scalable_font_size.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -78,16 +80,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
-// The avatar and texts at the header's bottom; a tap opens the account settings.
+// The avatar and texts at the header's bottom; a tap (or Enter or Space once Tab reached it) opens
+// the account settings.
 class MineHeaderRow : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit MineHeaderRow(QWidget* parent = nullptr) : QWidget(parent) { setFocusPolicy(Qt::TabFocus); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
             openMineRoute(QStringLiteral("/accountNumberSettings"));
         }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (TapArea::isTapKey(event)) {
+            openMineRoute(QStringLiteral("/accountNumberSettings"));
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 };
 
@@ -218,8 +228,25 @@ void TabMinePage::resizeEvent(QResizeEvent* event) {
     }
 }
 
+QList<QWidget*> TabMinePage::_keyStops() const {
+    QList<QWidget*> stops;
+    if (_header != nullptr) {
+        if (auto* row = _header->findChild<QWidget*>(QStringLiteral("mineHeaderRow"))) {
+            stops.append(row);
+        }
+    }
+    for (MineTile* tile : _first + _second) {
+        stops.append(tile);
+    }
+    return stops;
+}
+
 void TabMinePage::rebuild() {
     _rebuildPending = false;
+    // The rows are made anew (a theme or a language chosen on one of them): the keys stay on the row
+    // in the same place instead of falling to whatever follows the page.
+    QWidget* focus = window()->focusWidget();
+    const qsizetype keysAt = focus != nullptr ? _keyStops().indexOf(focus) : -1;
     _first.clear();
     _second.clear();
     _header = nullptr;
@@ -234,6 +261,9 @@ void TabMinePage::rebuild() {
         return;
     }
     _build();
+    if (const QList<QWidget*> stops = _keyStops(); keysAt >= 0 && keysAt < stops.size()) {
+        stops.at(keysAt)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* TabMinePage::_buildHeader(int width) {

@@ -17,6 +17,7 @@
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/refresh_page/refresh_indicator.h"
 #include "common/ui/router/url_util.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/views/empty_view.h"
 #include "tests/app/page/mine/mine_pages_fixture.h"
@@ -24,7 +25,9 @@
 #include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 TEST_F(AccountPagesTest, ChangePasswordSendsTheDigestAndStaysOpen) {
@@ -256,6 +259,51 @@ TEST_F(AccountPagesTest, TheMineTabOnTheDesktop) {
     EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("mineNickname"))->text(), QStringLiteral("Danny"));
     QWidget* row = tab.findChild<QWidget*>(QStringLiteral("mineHeaderRow"));
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, 4));
+    settleMine([this] { return stack()->routes().size() == 2; });
+    EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("/accountNumberSettings"));
+}
+
+// From the keyboard: Tab goes down the tab as it is drawn (the header row, then every row of both
+// groups) with the ring on each, the keys stay in place when the rows are made anew, and Enter on a
+// row does what a click does.
+TEST_F(AccountPagesTest, TheKeyboardReachesEveryRowOfTheMineTab) {
+    FocusRing::install();
+    ScriptedDialogs dialogs;
+    RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/download"));
+    TabMinePage tab(registryContext());
+    tab.resize(420, 860);
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    waitMine(100);
+    QList<QWidget*> stops{tab.findChild<QWidget*>(QStringLiteral("mineHeaderRow"))};
+    for (MineTile* tile : tab.findChildren<MineTile*>()) {
+        stops.append(tile);
+    }
+    ASSERT_GE(stops.size(), 6);
+    for (QWidget* stop : stops) {
+        QWidget* at = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &tab;
+        QTest::keyClick(at, Qt::Key_Tab);
+        flushEvents();
+        EXPECT_EQ(QApplication::focusWidget(), stop) << stop->accessibleName().toStdString();
+        EXPECT_EQ(FocusRing::shownOn(), stop);
+    }
+    // A theme chosen on the brightness row makes the rows anew: the keys stay on the row in its place.
+    tab.tile(QStringLiteral("亮度模式"))->setFocus(Qt::TabFocusReason);
+    const QPointer<MineTile> before = tab.tile(QStringLiteral("亮度模式"));
+    tab.rebuild();
+    waitMine(50);
+    EXPECT_EQ(before, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), tab.tile(QStringLiteral("亮度模式")));
+
+    MineTile* noAlert = tab.tile(QStringLiteral("勿扰时段"));
+    noAlert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(noAlert, Qt::Key_Return);
+    flushEvents();
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::bottom).size(), 1u);
+    QWidget* header = tab.findChild<QWidget*>(QStringLiteral("mineHeaderRow"));
+    ASSERT_NE(header, nullptr);
+    header->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(header, Qt::Key_Space);
     settleMine([this] { return stack()->routes().size() == 2; });
     EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("/accountNumberSettings"));
 }
