@@ -181,6 +181,9 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent) {
 }
 
 PageStack::~PageStack() {
+    // The pages go in ~QWidget, after this: the focus they drop as they go must not reach a stack
+    // that is already half gone.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // The routes go with the stack: observers see them leave, awaiting callers get null.
     while (!_routes.isEmpty()) {
         PageRoute* route = _routes.takeLast();

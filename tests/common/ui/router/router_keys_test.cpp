@@ -230,3 +230,23 @@ TEST_F(RouterTest, AnOverlayHoldsTheKeyboardUntilItCloses) {
     flush();
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
+
+// The stack goes (the window closing) while a field of its top page has the keys: the focus its
+// pages drop as they go reaches no stack half gone (the sanitizer build checks the calls).
+TEST_F(RouterTest, TheStackGoesWithTheKeysInItsPages) {
+    open(QStringLiteral("/home"));
+    open(QStringLiteral("/a"));
+    auto* field = new QLineEdit(stack->top()->widget());
+    field->show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    flush();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    const QPointer<PageStack> gone = stack;
+    delete stack;
+    stack = nullptr;
+    flush();
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_TRUE(QApplication::focusWidget() == nullptr || !window.isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &window);
+}
