@@ -63,10 +63,6 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
             continue;
         }
         bool changed = false;
-        if (room->listed()) {
-            // Asked from where it left the list: that is loaded now.
-            room->resumeAfterMsgId.reset();
-        }
         if (entry.messageVOList() && !entry.messageVOList()->isEmpty()) {
             updateMessage(room, ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user));
             changed = true;

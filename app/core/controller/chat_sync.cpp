@@ -30,6 +30,7 @@ ChatSync::~ChatSync() = default;
 
 void ChatSync::reset() {
     _busy = false;
+    _catchingUp = false;
     // Ends whatever the signed-out session still had loading.
     _session.renew();
     if (_timer != nullptr) {
@@ -263,7 +264,19 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
     const ChatLoadResult all = _merge.processListMessages(response);
-    if (all || requests.size() < 2 || response.isLocal()) {
+    if (all) {
+        for (const FamilyMessageRequest& request : requests) {
+            _resumed(request.familyId());
+        }
+    }
+    if (all || response.isLocal()) {
+        co_return all;
+    }
+    if (requests.size() < 2) {
+        // The one ledger refused: its detail again, as for one refused among others below.
+        if (!requests.isEmpty()) {
+            _reloadRefusedLedger(requests.first().familyId());
+        }
         co_return all;
     }
     // The server refused the ledgers as a whole: one it no longer takes from the user must not keep
@@ -275,6 +288,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
         const auto answer = co_await session.guard(std::move(single));
         const ChatLoadResult loaded = _merge.processListMessages(answer);
         if (loaded) {
+            _resumed(one.familyId());
             updated += *loaded;
             continue;
         }
@@ -294,9 +308,17 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
     co_return updated;
 }
 
+void ChatSync::_resumed(qint64 familyId) {
+    // Asked from where it left the list: that is loaded now. Only the answer to such a request tells
+    // it (a page of older messages does not).
+    if (auto room = _uses.rooms.find(familyId)) {
+        room->resumeAfterMsgId.reset();
+    }
+}
+
 void ChatSync::_startCatchUp() {
-    // A remote load under way brings it all itself.
-    if (_busy) {
+    // A remote load under way brings it all itself, and one catch-up at a time.
+    if (_busy || _catchingUp) {
         return;
     }
     startGuarded(loggedFailure(_session.guard(catchUp()), QStringLiteral("catching up after the stream came back")),
@@ -304,13 +326,15 @@ void ChatSync::_startCatchUp() {
 }
 
 QCoro::Task<ChatSyncResult<>> ChatSync::catchUp() {
-    if (_busy || !_uses.user.isLogined()) {
+    if (_busy || _catchingUp || !_uses.user.isLogined()) {
         co_return Done{};
     }
     Log::d(QStringLiteral("the event stream came back: loading what it missed"));
     const LifeToken session = _session.token();
     const LifeToken life = _life.token();
-    _busy = true;
+    // Its own flag: a remote load asked meanwhile (a refresh, the network back) must not find the
+    // sync busy and return having loaded nothing.
+    _catchingUp = true;
     std::optional<ChatSyncError> failed;
     try {
         // Ledgers joined, left or changed meanwhile, then every listed ledger's newer messages and
@@ -328,10 +352,11 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp() {
         life.check();
         co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
     } catch (...) {
-        _busy = false;
+        _catchingUp = false;
+        _notifyLoadEnded();
         throw;
     }
-    _busy = false;
+    _catchingUp = false;
     _notifyLoadEnded();
     if (failed) {
         co_return ChatSyncResult<>::failure(*failed);
@@ -392,7 +417,12 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom>
     if (room->resumeAfterMsgId && *room->resumeAfterMsgId > 0) {
         msgId = std::min(msgId, *room->resumeAfterMsgId);
     }
-    co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
+    const ChatLoadResult result =
+        co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
+    if (result) {
+        _resumed(room->familyId());
+    }
+    co_return result;
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {

@@ -103,12 +103,16 @@ private:
     void _notifyLoadEnded();
     void _reloadRefusedLedger(qint64 familyId);
     void _startCatchUp();
+    // Ledger `familyId`'s newer messages came: its room no longer asks from where it left the list.
+    void _resumed(qint64 familyId);
 
     Uses _uses;
     ChatMerge& _merge;
     QObject& _owner;
     Ports _ports;
     bool _busy = false;
+    // A catch-up after the stream came back runs; a remote load asked meanwhile still runs whole.
+    bool _catchingUp = false;
     ClockTimer* _timer = nullptr;
     // The signed-in session's loads; sign-out ends them.
     Lifetime _session;

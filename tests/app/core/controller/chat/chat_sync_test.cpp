@@ -106,6 +106,55 @@ TEST_F(LoadingTest, AReloadWhileOneRunsDoesNothing) {
     EXPECT_FALSE(client.chat->sync().isLoadingRemote());
 }
 
+// A catch-up after the stream came back is no remote load: a load asked while it runs (a refresh, the
+// network back) still runs whole instead of answering at once with nothing loaded.
+TEST_F(LoadingTest, ALoadAskedWhileTheStreamCatchesUpStillRunsWhole) {
+    ChatClient client(world, dir.path());
+    ASSERT_TRUE(runTask(client.chat->sync().loadRemote()).has_value());
+    const int before = listRequests();
+    world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(300), 1);
+    auto catchUp = StartedTask<ChatSyncResult<>>::start(client.chat->sync().catchUp());
+    ASSERT_TRUE(waitUntil([&] { return listRequests() > before; }));
+    EXPECT_FALSE(client.chat->sync().isLoadingRemote());
+    auto load = StartedTask<ChatSyncResult<>>::start(client.chat->sync().loadRemote(true));
+    ASSERT_TRUE(waitUntil([&] { return catchUp.done() && load.done(); }));
+    EXPECT_TRUE(catchUp.value().has_value());
+    EXPECT_TRUE(load.value().has_value());
+    EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("autoLoadCommon")), 2);
+    EXPECT_EQ(listRequests(), before + 2);
+}
+
+// The server refuses the messages of the user's only ledger: its detail is asked again (a member of
+// now heals, a ledger no longer the user's closes), as for one refused among several.
+TEST_F(LoadingTest, TheOnlyLedgerRefusedAsksItsDetailAgain) {
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    ASSERT_EQ(client.chat->sync().getFamilyMessageRequest().size(), 1);
+    world.server.failWithEnvelope("/chat/message/list", 40004, "familyId不正确");
+    EXPECT_FALSE(runTask(client.chat->sync().loadAllRoomsMessages()));
+    const QString reload = QStringLiteral("reloadFamilyDetail:%1").arg(world.home);
+    EXPECT_TRUE(waitUntil([&] { return client.neighbours->calls.contains(reload); }));
+    world.server.clearFailures();
+}
+
+// A ledger back in the list asks its newer messages from where it left; a page of older messages
+// loaded meanwhile does not count as that answer, the next load of the newer ones does.
+TEST_F(LoadingTest, OnlyTheNewerMessagesEndTheResumeOfALedgerBackInTheList) {
+    seedTexts(4);
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    ASSERT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
+    const auto room = client.chat->roomData().find(world.home);
+    const qint64 left = *getMessageListMinMsgId(client.list(world.home).items());
+    room->resumeAfterMsgId = left;
+    room->reachedFirstPage = false;
+    EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front().msgId(), left);
+    EXPECT_TRUE(runTask(client.chat->sync().loadRoomPrePage(room)));
+    EXPECT_EQ(room->resumeAfterMsgId, std::optional<qint64>(left));
+    EXPECT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
+    EXPECT_EQ(room->resumeAfterMsgId, std::nullopt);
+}
+
 // A load tells which step failed first; the steps after it still run on what is stored. The stream
 // connects whenever the server answers, also when it refused the messages (of some ledger: the
 // others' events go on); only messages that did not reach the server keep it closed.
