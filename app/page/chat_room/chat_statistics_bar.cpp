@@ -43,8 +43,8 @@ private:
 
 ChatStatisticsBar::ChatStatisticsBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chatStatisticsBar"));
-    // The keyboard stops at the bar, not at its row: the row is made again with every new total, and
-    // the keys would go with it.
+    // The keyboard stops at the bar, which lives as long as the room (its row is made again with
+    // every new total).
     setFocusPolicy(Qt::TabFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +73,6 @@ void ChatStatisticsBar::refresh(qint64 familyId, const ChatRoom* room) {
     delete _row;
     _row = buildStatisticsRowLayout(room && room->hideStatisticsExpense(), room && room->hideStatisticsIncome(), range,
                                     {totals}, 0, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
-    _row->setFocusPolicy(Qt::NoFocus);
     layout()->addWidget(_row);
     setFixedHeight(_row->height());
 }

@@ -6,6 +6,7 @@
 #include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/common_widget.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/rx.h"
 
@@ -141,12 +142,12 @@ bool BottomNavigationBarMain::focusNextPrevChild(bool next) {
 }
 
 void BottomNavigationBarMain::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
+    if (TapArea::isTapKey(event)) {
         _selectKeyEntry(_keyEntry);
-        break;
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
     case Qt::Key_Left:
         _selectKeyEntry(_keyEntry - 1);
         break;

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/widgets/popup_menu_icon.h"
 #include "common/ui/style/focus_ring.h"
+#include "common/ui/views/tap_area.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -90,14 +91,13 @@ void HomePopupMenu::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageDown:
         _setActive(last);
         break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (_active >= 0) {
-            _pick(_active);
-        }
-        break;
     default:
+        if (TapArea::isTapKey(event)) {
+            if (_active >= 0) {
+                _pick(_active);
+            }
+            break;
+        }
         // Escape closes the popup there.
         QWidget::keyPressEvent(event);
         return;

@@ -85,15 +85,19 @@ void MinePageFrame::rebuild() {
     layout()->addWidget(_appBar);
     layout()->addWidget(_body);
     if (place > 0) {
-        // The new column has its height once laid out: the place is taken again when the range reaches it.
+        // The new column has its height once laid out: the place is taken again at the first range it
+        // gives (as far as a shorter page goes), and only then; later ranges are the user's to keep.
         QScrollBar* bar = scroll->verticalScrollBar();
         auto taken = std::make_shared<QMetaObject::Connection>();
         *taken = connect(bar, &QScrollBar::rangeChanged, bar, [bar, place, taken](int, int most) {
-            bar->setValue(std::min(place, most));
-            if (most >= place) {
-                disconnect(*taken);
+            if (most <= 0) {
+                return;
             }
+            bar->setValue(std::min(place, most));
+            disconnect(*taken);
         });
+        // A page that now fits gives no range at all: once the new page is laid out, nothing more.
+        QTimer::singleShot(0, bar, [taken] { disconnect(*taken); });
     }
 }
 

@@ -143,6 +143,13 @@ TEST_F(PreferenceWorld, ASwitchToggledDownThePageSlidesInPlace) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     EXPECT_EQ(qobject_cast<QScrollArea*>(page->body())->verticalScrollBar()->value(), place);
+    // The place is taken once: where the user scrolls after, a new range (a smaller window) keeps.
+    QScrollBar* bar = qobject_cast<QScrollArea*>(page->body())->verticalScrollBar();
+    bar->setValue(0);
+    page->resize(420, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 0);
+    page->resize(420, 500);
     waited.restart();
     while (waited.elapsed() < KitSwitch::kAnimationMs + 50) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
