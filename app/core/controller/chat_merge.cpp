@@ -44,6 +44,12 @@ void ChatMerge::updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatM
     }
 }
 
+void ChatMerge::noteReceived(ChatRoom& room, const ChatMessages& messages) {
+    if (const std::optional<qint64> newest = getMessageListMaxMsgId(messages); newest && *newest > 0) {
+        room.receivedUpToMsgId = std::max(room.receivedUpToMsgId.value_or(0), *newest);
+    }
+}
+
 ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
     if (!response.status()) {
         return ChatLoadResult::failure({ChatLoadError::requestFailed, response});
@@ -64,7 +70,9 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
         }
         bool changed = false;
         if (entry.messageVOList() && !entry.messageVOList()->isEmpty()) {
-            updateMessage(room, ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user));
+            const ChatMessages messages = ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user);
+            updateMessage(room, messages);
+            noteReceived(*room, messages);
             changed = true;
         }
         if (entry.familyStatistics()) {

@@ -54,6 +54,8 @@ public:
     // Merges a batch into the room (the caller found it, and answers for a ledger without one; the
     // merge never looks a room up); nothing for an empty batch.
     void updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatMessages& messages);
+    // `messages` came from a load or the event stream: the room has received up to the newest of them.
+    static void noteReceived(ChatRoom& room, const ChatMessages& messages);
     // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
     ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
 

@@ -390,11 +390,17 @@ qint64 ChatSync::getMaxMsgIdForRequest(ChatRoom& room) {
         return 0;
     }
     room.setMaxMsgId(getMessageListMaxMsgId(messages.items()).value_or(0));
+    // From what came from the server, not from the user's own sends (others' messages may lie below
+    // those); the first time, from everything the room holds (its cache, its first load).
+    if (!room.receivedUpToMsgId) {
+        room.receivedUpToMsgId = room.maxMsgId();
+    }
+    qint64 from = std::min(room.maxMsgId(), *room.receivedUpToMsgId);
     // A ledger back in the list asks from where it left (its messages merge by identity).
     if (room.resumeAfterMsgId) {
-        return std::min(room.maxMsgId(), *room.resumeAfterMsgId);
+        from = std::min(from, *room.resumeAfterMsgId);
     }
-    return room.maxMsgId();
+    return from;
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
@@ -414,6 +420,9 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
     qint64 msgId = getMessageListMaxMsgId(room->messages()->items()).value_or(-1);
+    if (room->receivedUpToMsgId && *room->receivedUpToMsgId > 0) {
+        msgId = std::min(msgId, *room->receivedUpToMsgId);
+    }
     if (room->resumeAfterMsgId && *room->resumeAfterMsgId > 0) {
         msgId = std::min(msgId, *room->resumeAfterMsgId);
     }

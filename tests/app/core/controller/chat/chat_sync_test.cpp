@@ -155,6 +155,26 @@ TEST_F(LoadingTest, OnlyTheNewerMessagesEndTheResumeOfALedgerBackInTheList) {
     EXPECT_EQ(room->resumeAfterMsgId, std::nullopt);
 }
 
+// While the event stream is down, another member's message reaches the server, then the user's own
+// send is confirmed with a newer id: the next load still brings the other member's message (it asks
+// from what came from the server, not from the user's own sends).
+TEST_F(LoadingTest, TheNextLoadBringsWhatOthersPostedBelowTheUsersOwnConfirmedSend) {
+    seedTexts(2);
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    ASSERT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
+    ASSERT_EQ(client.list(world.home).length(), 2);
+    seedTexts(1);
+    auto controller = client.chat->getChatRoomController(world.home);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("mine"))));
+    const QString guid = client.list(world.home).last().guid();
+    ASSERT_TRUE(waitUntil([&] { return client.statusOf(world.home, guid) == ChatSendStatus::success; }));
+    ASSERT_EQ(client.list(world.home).length(), 3);
+    EXPECT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
+    EXPECT_EQ(client.list(world.home).length(), 4);
+}
+
 // A load tells which step failed first; the steps after it still run on what is stored. The stream
 // connects whenever the server answers, also when it refused the messages (of some ledger: the
 // others' events go on); only messages that did not reach the server keep it closed.
