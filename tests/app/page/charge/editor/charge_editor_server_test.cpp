@@ -198,7 +198,9 @@ TEST_F(ChargeEditorSheetsTest, ARefusedUpdateKeepsTheSheetOpenWithTheUsersInputU
     EXPECT_EQ(page->controller().chargeMoney(), *Money::parse(QStringLiteral("66")));
     EXPECT_DOUBLE_EQ(storedByGuid(before.guid).money, before.money);
 
-    // The second send, past the send button's guard, goes through.
+    // The second send, past the send button's guard and once the first submission has ended (its
+    // short tail runs late on a loaded machine), goes through.
+    ASSERT_TRUE(waitUntil([&] { return !page->controller().isSubmitting(); }, 20000));
     ChargeSendGuard::reset();
     page->panel()->onSendTap();
     ASSERT_TRUE(waitUntil([&] { return sheet.done(); }, 20000));
