@@ -35,6 +35,13 @@ public:
         flushEvents();
     }
 
+    // The same stack in the window resized to `size`, as a user drags the window's edge.
+    void resize(QSize size) {
+        _window.resize(size);
+        _stack->resize(size);
+        flushEvents();
+    }
+
     QWidget& window() { return _window; }
     PageStack* stack() const { return _stack; }
 

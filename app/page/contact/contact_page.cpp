@@ -12,6 +12,9 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/click_utils.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/tablet/padding_widget.h"
+#include "common/ui/tablet/window_size_follower.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -224,13 +227,15 @@ QWidget* ContactPage::buildAmdinStats() {
         column->addWidget(styledLabel(S::current()->contactDailyNewUsers(), TextStyleName::f_14_black80));
         column->addWidget(new UserCountsWidget(*points));
     }
-    // Half the width the page has on the screen (the window on a desktop).
-    const int maxValueWidth = std::max(80, window()->width() / 2);
-    const auto valueLabel = [maxValueWidth](const QString& text) {
-        auto* value = styledLabel({}, TextStyleName::f_12_black60);
+    // One line cut with an ellipsis, at most half the width the page has on the screen (the window
+    // on a desktop), following the window as it is resized.
+    const auto valueLabel = [](const QString& text) {
+        auto* value = new ElidedLabel(text, 1);
+        value->setObjectName(QStringLiteral("contactAdminValue"));
+        WidgetStyle::setTextStyle(value, TextStyleName::f_12_black60);
         WidgetStyle::setLook(value, {.text = KitStyle::color(PaletteColor::c_red)});
-        value->setText(value->fontMetrics().elidedText(text, Qt::ElideRight, maxValueWidth));
-        value->setMaximumWidth(maxValueWidth);
+        WindowSizeFollower::follow(value, [value](QSize window) { value->setMaximumWidth(std::max(80, window.width() / 2)); });
+        value->setMaximumWidth(std::max(80, screenSizeOf(value).width() / 2));
         return value;
     };
     for (auto entry = _adminStats->begin(); entry != _adminStats->end(); ++entry) {

@@ -11,6 +11,7 @@
 #include "common/ui/views/button_radio.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QHBoxLayout>
@@ -23,25 +24,13 @@ namespace {
 const QString invitationDialogAvatar = QStringLiteral("assets/images/adult_icon.png");
 
 // The inviter's name on one line, cut with an ellipsis when it does not fit.
-class InvitationNameLabel : public QLabel {
-public:
-    InvitationNameLabel(QString name, QWidget* parent) : QLabel(parent), _name(std::move(name)) {
-        WidgetStyle::setTextStyle(this, TextStyleName::f_b_14_black80);
-        setMinimumWidth(20);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setText(_name);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(_name, Qt::ElideRight, width()));
-    }
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-private:
-    QString _name;
-};
+ElidedLabel* invitationNameLabel(const QString& name, QWidget* parent) {
+    auto* label = new ElidedLabel(name, 1, parent);
+    WidgetStyle::setTextStyle(label, TextStyleName::f_b_14_black80);
+    label->setMinimumWidth(20);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
 
 }  // namespace
 
@@ -113,7 +102,7 @@ QWidget* InvitationDialog::_block(const FamilyResponseMemberInvitingMessage& inv
     row->setSpacing(8);
     const QString icon = invitation.masterIconUrl().value_or(QString());
     row->addWidget(new MemberIconView(icon.isEmpty() ? invitationDialogAvatar : icon, std::nullopt, 28, block));
-    row->addWidget(new InvitationNameLabel(invitation.masterName().value_or(QString()), block), 1);
+    row->addWidget(invitationNameLabel(invitation.masterName().value_or(QString()), block), 1);
     // Two chips on the answer: agree is active while it holds, refuse (inverted) while it does not.
     auto* agreeChoice = new ButtonRadio(agree, texts->familyInvitationAgree(), [&agree] { agree.set(true); }, false, block);
     agreeChoice->setObjectName(QStringLiteral("invitationAgree"));

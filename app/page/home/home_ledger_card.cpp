@@ -52,7 +52,9 @@ void drawCovering(QPainter& painter, const QRectF& box, const QImage& image) {
 
 // The darkest of the cells a picture falls into as it covers a card: small enough cells that a dark
 // band behind a text line counts, large enough that a thin dark line does not.
-QColor darkestCell(const QImage& image) {
+// The darkest (or the brightest) part of a cover picture as the card shows it, in cells of a few
+// pixels.
+QColor extremeCell(const QImage& image, bool darkest) {
     if (image.isNull()) {
         return Qt::white;
     }
@@ -64,19 +66,19 @@ QColor darkestCell(const QImage& image) {
         const QImage small = image.scaled(96, 32, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         drawCovering(painter, QRectF(cells.rect()), small);
     }
-    QColor darkest = Qt::white;
-    double least = 1;
+    QColor found = cells.pixelColor(0, 0);
+    double best = ColorUtil::relativeLuminance(found);
     for (int y = 0; y < cells.height(); ++y) {
         for (int x = 0; x < cells.width(); ++x) {
             const QColor cell = cells.pixelColor(x, y);
             const double luminance = ColorUtil::relativeLuminance(cell);
-            if (luminance < least) {
-                least = luminance;
-                darkest = cell;
+            if (darkest ? luminance < best : luminance > best) {
+                best = luminance;
+                found = cell;
             }
         }
     }
-    return darkest;
+    return found;
 }
 
 }  // namespace
@@ -206,15 +208,39 @@ void HomeLedgerCard::_readCoverDarkest() {
             const double a = colour.alphaF();
             _coverDarkest = QColor::fromRgbF(float(colour.redF() * a + (1 - a)), float(colour.greenF() * a + (1 - a)),
                                              float(colour.blueF() * a + (1 - a)));
+            _coverBrightest = _coverDarkest;
             break;
         }
-        case LedgerCover::Kind::network:
-            _coverDarkest = darkestCell(_coverImage.isNull() ? homeCardPlaceholderImage() : _coverImage);
+        case LedgerCover::Kind::network: {
+            const QImage& picture = _coverImage.isNull() ? homeCardPlaceholderImage() : _coverImage;
+            _coverDarkest = extremeCell(picture, true);
+            _coverBrightest = extremeCell(picture, false);
             break;
+        }
         case LedgerCover::Kind::none:
+            // The list's own background shows: white in the light theme, dark in the dark one.
             _coverDarkest = Qt::white;
+            _coverBrightest = Qt::black;
             break;
     }
+}
+
+double HomeLedgerCard::darkShadeOpacity(const QColor& brightest) {
+    const auto darkened = [&brightest](double a) {
+        const auto channel = [a](double c) { return float(c * (1 - a)); };
+        return ColorUtil::relativeLuminance(
+            QColor::fromRgbF(channel(brightest.redF()), channel(brightest.greenF()), channel(brightest.blueF())));
+    };
+    if (darkened(0) <= kDarkReadableLuminance) {
+        return 0;
+    }
+    double low = 0;
+    double high = 1;
+    for (int step = 0; step < 16; ++step) {
+        const double middle = (low + high) / 2;
+        (darkened(middle) <= kDarkReadableLuminance ? high : low) = middle;
+    }
+    return high;
 }
 
 double HomeLedgerCard::veilOpacity(const QColor& darkest) {
@@ -246,11 +272,14 @@ QColor HomeLedgerCard::veil() const {
 }
 
 QColor HomeLedgerCard::shade() const {
-    // Dark mode darkens every card, or the light covers would leave its light texts unreadable; the
-    // wide layout marks the open ledger's card with a further 12 % of black.
-    double opacity = getAppThemeExt(this).isDark ? 0.7 : 0.0;
+    // Dark mode darkens every card by 70 %, or the light covers would leave its light texts
+    // unreadable. The wide layout marks the open ledger's card with 12 % of black in place of that:
+    // in dark mode with no less than its light texts need over its cover, so a light cover does not
+    // swallow them (a dark one keeps its 12 %, the card standing out lighter than the others).
+    const bool dark = getAppThemeExt(this).isDark;
+    double opacity = dark ? 0.7 : 0.0;
     if (_tablet && _active) {
-        opacity = 1.0 - (1.0 - opacity) * (1.0 - 0.12);
+        opacity = dark ? std::max(0.12, darkShadeOpacity(_coverBrightest)) : 0.12;
     }
     return opacity > 0 ? QColor(0, 0, 0, qRound(255 * opacity)) : QColor(Qt::transparent);
 }
@@ -282,13 +311,10 @@ void HomeLedgerCard::_paintTotal(QPainter& painter, ChargeKind kind, const QPoin
     const QString title = HomeLedgerText::getChargeKindTitle(_ledger->statistics(), kind);
     painter.drawText(QRectF(at, QSizeF(std::max(minWidth, titleMetrics.horizontalAdvance(title)), titleMetrics.height())),
                      Qt::AlignLeft | Qt::AlignVCenter, title);
-    const QString value = HomeLedgerText::totalValueText(*_ledger, kind);
-    const bool hidden = kind == ChargeKind::expense ? _ledger->hideStatisticsExpense() : _ledger->hideStatisticsIncome();
-    const QString symbol = hidden ? QString() : ChatCurrencyExtension::toSymbol(_ledger->currency());
     painter.setFont(valueFont);
     painter.setPen(getChargeColor(kind).value_or(ext.black06));
     painter.drawText(QPointF(at.x(), at.y() + titleMetrics.height() + 2 * scale() + valueMetrics.ascent()),
-                     symbol.isEmpty() ? value : symbol + QLatin1Char(' ') + value);
+                     HomeLedgerText::totalText(*_ledger, kind));
 }
 
 void HomeLedgerCard::paintEvent(QPaintEvent*) {
@@ -371,9 +397,8 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
     const double totalsTop = avatar.bottom() + 8 * s;
     const double minWidth = 130 * s;
     const QFontMetricsF valueMetrics(homeCardFont(font(), 18 * t, true));
-    const QString expenseText = HomeLedgerText::totalValueText(*_ledger, ChargeKind::expense);
     const double expenseWidth =
-        std::max({minWidth, valueMetrics.horizontalAdvance(QStringLiteral("¥ ") + expenseText),
+        std::max({minWidth, valueMetrics.horizontalAdvance(HomeLedgerText::totalText(*_ledger, ChargeKind::expense)),
                   QFontMetricsF(homeCardFont(font(), 12 * t, false))
                       .horizontalAdvance(HomeLedgerText::getChargeKindTitle(_ledger->statistics(), ChargeKind::expense))});
     _paintTotal(painter, ChargeKind::expense, QPointF(card.left() + 12 * s, totalsTop), minWidth);

@@ -33,7 +33,7 @@ public:
     // Shows the ledger's room (read again when it is the same one).
     void setLedger(std::shared_ptr<ChatRoom> ledger);
     const std::shared_ptr<ChatRoom>& ledger() const { return _ledger; }
-    // The card's shade: the opened ledger's card in the tablet layout, every card in dark mode.
+    // The card's shade: every card in dark mode, the opened ledger's card in the tablet layout.
     void setActive(bool active);
     void setTabletLayout(bool tablet);
     bool isActive() const { return _active; }
@@ -59,6 +59,10 @@ public:
     // card's texts read on: 0 for a colour light enough already.
     static double veilOpacity(const QColor& darkest);
     static constexpr double kReadableLuminance = 0.8;
+    // The opacity of black that lowers `brightest` (the brightest part of a cover) to the luminance
+    // the dark theme's light texts read on (3 : 1 for its main text): 0 for a dark enough colour.
+    static double darkShadeOpacity(const QColor& brightest);
+    static constexpr double kDarkReadableLuminance = 0.18;
 
 Q_SIGNALS:
     void tapped(qint64 familyId);
@@ -84,6 +88,7 @@ private:
     QString _coverLoaded;
     // The darkest part of the cover as drawn (a colour cover over the page, a picture in cells).
     QColor _coverDarkest = Qt::white;
+    QColor _coverBrightest = Qt::white;
     QPointer<UrlImage> _pendant;
     bool _active = false;
     bool _tablet = false;

@@ -1,5 +1,6 @@
 #include "app/page/home/home_ledger_text.h"
 
+#include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
@@ -131,6 +132,12 @@ QString HomeLedgerText::totalValueText(const ChatRoom& ledger, ChargeKind kind) 
     // Display only: the formatter takes a double.
     return formatNumber(value ? std::optional<double>(value->toDouble()) : std::nullopt, 2, std::nullopt,
                         QStringLiteral("-"));
+}
+
+QString HomeLedgerText::totalText(const ChatRoom& ledger, ChargeKind kind) {
+    const QString symbol = ChatCurrencyExtension::toSymbol(ledger.currency());
+    const QString value = totalValueText(ledger, kind);
+    return symbol.isEmpty() ? value : symbol + QLatin1Char(' ') + value;
 }
 
 QList<PopupMenuItemModel> HomeLedgerText::menuItems() {

@@ -49,6 +49,9 @@ public:
     static QString getChargeKindTitle(const std::optional<ChargeOverviewResponseStatistics>& statistics, ChargeKind kind);
     // The value text of a card's total: " —— " when hidden, else the amount, "-" when absent.
     static QString totalValueText(const ChatRoom& ledger, ChargeKind kind);
+    // The whole total as the card shows it: the ledger currency's symbol, a blank and the value text
+    // (a hidden total keeps its symbol).
+    static QString totalText(const ChatRoom& ledger, ChargeKind kind);
 
     // Create, join, sort and locked ledgers, in this order.
     static QList<PopupMenuItemModel> menuItems();

@@ -21,6 +21,7 @@
 #include "common/ui/style/focus_ring.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -74,51 +75,6 @@ void TabHomePage::scrollControllerListener(int offset) {
     lastScrollOffset() = offset;
 }
 
-// The app bar's title on one line, cut at its end with an ellipsis where its place is too narrow
-// (the left column of the two panes): centred and unelided, a long title lost both its ends. Its
-// size hint stays the whole title's, so the bar gives it back its room when there is some.
-class TabHomeTitleLabel : public QLabel {
-public:
-    TabHomeTitleLabel() { setTextFormat(Qt::PlainText); }
-
-    void setFullText(const QString& text) {
-        _full = text;
-        _elide();
-        updateGeometry();
-    }
-    const QString& fullText() const { return _full; }
-
-    QSize sizeHint() const override {
-        // Rounded up: the ellipsis is decided on the fractional width.
-        const int whole = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(_full)));
-        return {whole, QLabel::sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        _elide();
-    }
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            _elide();
-            updateGeometry();
-        }
-    }
-
-private:
-    void _elide() {
-        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, width());
-        if (shown != text()) {
-            QLabel::setText(shown);
-        }
-    }
-
-    QString _full;
-};
-
 namespace {
 
 // The chat controller's hold on the home list: it picks the next ledger with unread messages, the
@@ -150,7 +106,10 @@ TabHomePage::TabHomePage(HomeState& state, const AppContext& context, PrivacyGat
     column->setSpacing(0);
 
     _title = new QStackedWidget;
-    _titleLabel = new TabHomeTitleLabel;
+    // The title on one line, cut at its end with an ellipsis where its place is too narrow (the left
+    // column of the two panes): centred and uncut, a long title lost both its ends. Its size hint
+    // stays the whole title's, so the bar gives it back its room when there is some.
+    _titleLabel = new ElidedLabel;
     _titleLabel->setObjectName(QStringLiteral("homeTitle"));
     _titleLabel->setAlignment(Qt::AlignCenter);
     _title->addWidget(_titleLabel);

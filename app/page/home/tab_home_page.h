@@ -21,7 +21,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class TabHomeStatisticsBar;
-class TabHomeTitleLabel;
+class ElidedLabel;
 
 // The ledger tab of the home screen: the app bar (title with the ledger count, or "connecting"; the
 // create/join/sort menu), the failed-network bar, the cross-ledger totals and one card per ledger.
@@ -91,7 +91,7 @@ private:
     HomeLedgerModel* _model = nullptr;
     AppBarNormal* _appBar = nullptr;
     QStackedWidget* _title = nullptr;
-    TabHomeTitleLabel* _titleLabel = nullptr;
+    ElidedLabel* _titleLabel = nullptr;
     QWidget* _menuButton = nullptr;
     QLabel* _menuIcon = nullptr;
     QLabel* _menuText = nullptr;

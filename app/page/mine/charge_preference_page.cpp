@@ -11,8 +11,10 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/reorderable_list/reorderable_list.h"
 #include "common/ui/views/kit_switch.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -56,61 +58,59 @@ ChargeGlobalOption preferenceOption(ChatController* chat) {
     return chat != nullptr ? chat->chargeOption() : defaultChargeGlobalOption();
 }
 
-// The strip of the panel's optional fields: one tile per option in the current order; a tile
-// dragged and dropped in another gap moves there.
-class PreferenceOptionStrip : public QWidget {
+// A tile of the strip of the panel's optional fields: the option's icon above its name on one line,
+// in a rounded border, at least 70 wide; the strip is the kit's reorderable list, so a pressed tile
+// follows the pointer and the strip scrolls under it at its edges.
+class PreferenceOptionTile : public QWidget {
 public:
     static constexpr int kTileWidth = 70;
     static constexpr int kGap = 8;
 
-    PreferenceOptionStrip(QList<ChargePanelAboveOption> options, std::function<void(int, int)> onMove)
-        : _options(std::move(options)), _onMove(std::move(onMove)) {
-        setFixedSize(int(_options.size()) * (kTileWidth + kGap), 80);
+    explicit PreferenceOptionTile(ChargePanelAboveOption option) : _option(option) {
+        setObjectName(QStringLiteral("option-") + enumName(option));
+        setAccessibleName(ChargePanelAboveOptionExtension::toName(option));
         setCursor(Qt::OpenHandCursor);
+        const QFontMetrics metrics(KitStyle::text(TextStyleName::f_12_black80).font());
+        const int name = metrics.horizontalAdvance(ChargePanelAboveOptionExtension::toName(option)) + 12;
+        setFixedSize(std::max(kTileWidth, name) + kGap, 80);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor line = KitStyle::color(PaletteColor::c_grayCC);
         const QColor text = KitStyle::color(PaletteColor::c_black80);
-        for (int i = 0; i < _options.size(); ++i) {
-            const QRectF tile(i * (kTileWidth + kGap) + 0.5, 8.5, kTileWidth - 1, height() - 17);
-            painter.setPen(i == _dragging ? KitStyle::color(PaletteColor::c_primary) : line);
-            painter.setBrush(KitStyle::color(PaletteColor::c_bg_white));
-            painter.drawRoundedRect(tile, 6, 6);
-            const QPixmap icon = ChargePanelOptionView::toIcon(_options[i], text, 18, devicePixelRatioF());
-            painter.drawPixmap(QPointF(tile.center().x() - 9, tile.top() + 12), icon);
-            KitStyle::drawText(painter, QRectF(tile.left(), tile.top() + 36, tile.width(), 20), Qt::AlignCenter,
-                               ChargePanelAboveOptionExtension::toName(_options[i]), TextStyleName::f_12_black80);
-        }
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        const int x = int(event->position().x());
-        const int index = x / (kTileWidth + kGap);
-        _dragging = index < _options.size() ? index : -1;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const int from = _dragging;
-        _dragging = -1;
-        update();
-        if (from < 0) {
-            return;
-        }
-        // The gap nearest the drop point.
-        const int gap = std::clamp(int((event->position().x() + (kTileWidth + kGap) / 2.0) / (kTileWidth + kGap)), 0,
-                                   int(_options.size()));
-        if (gap != from && gap != from + 1) {
-            _onMove(from, gap);
-        }
+        const QRectF tile(0.5, 8.5, width() - kGap - 1, height() - 17);
+        painter.setPen(KitStyle::color(PaletteColor::c_grayCC));
+        painter.setBrush(KitStyle::color(PaletteColor::c_bg_white));
+        painter.drawRoundedRect(tile, 6, 6);
+        const QPixmap icon = ChargePanelOptionView::toIcon(_option, text, 18, devicePixelRatioF());
+        painter.drawPixmap(QPointF(tile.center().x() - 9, tile.top() + 12), icon);
+        KitStyle::drawText(painter, QRectF(tile.left(), tile.top() + 36, tile.width(), 20), Qt::AlignCenter,
+                           ChargePanelAboveOptionExtension::toName(_option), TextStyleName::f_12_black80);
     }
 
 private:
-    QList<ChargePanelAboveOption> _options;
-    std::function<void(int, int)> _onMove;
-    int _dragging = -1;
+    ChargePanelAboveOption _option;
+};
+
+// A row of the page: at least 50 high, with a thin line under it unless it is the last of its block.
+class PreferenceRow : public QWidget {
+public:
+    explicit PreferenceRow(bool line) : _line(line) { setMinimumHeight(50); }
+    bool hasLine() const { return _line; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!_line) {
+            return;
+        }
+        QPainter painter(this);
+        painter.fillRect(QRect(16, height() - 1, width() - 16, 1), KitStyle::color(PaletteColor::c_grayDE));
+    }
+
+private:
+    bool _line;
 };
 
 // The clear switches in columns: with W the width it is given (held to the screen's), floor(W / 180)
@@ -225,9 +225,9 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     _toggles.clear();
     const ChargeGlobalOption option = preferenceOption(_chat);
     auto addSwitch = [this, &option, &positions](QBoxLayout* into, const PreferenceSwitch& entry,
-                                                 const QPixmap& icon = {}) {
-        auto* row = new QWidget;
-        row->setMinimumHeight(50);
+                                                 const QPixmap& icon = {}, bool lined = true) {
+        auto* row = new PreferenceRow(lined);
+        row->setObjectName(QStringLiteral("preferenceRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 0, 16, 0);
         line->setSpacing(8);
@@ -273,24 +273,29 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     body->setSpacing(12);
     column->addLayout(body);
 
+    // Rows are parted by thin lines, the last of each block without one.
     auto* first = group(body);
     addSwitch(first, QB_PREFERENCE(noAutoEnterLastFamily, S::current()->preferenceNoAutoEnterLast(), false));
-    addSwitch(first, QB_PREFERENCE(sendFailedMessageWhenEnterFamily, S::current()->preferenceResendFailed(), true));
+    addSwitch(first, QB_PREFERENCE(sendFailedMessageWhenEnterFamily, S::current()->preferenceResendFailed(), true), {},
+              false);
 
     auto* second = group(body);
     auto* range = new QLabel(ChargeGlobalOptionExtension::getGlobalStatisticsRangeTypeDesc(option) + QStringLiteral(" "));
     range->setObjectName(QStringLiteral("preferenceRange"));
     WidgetStyle::setTextStyle(range, TextStyleName::f_14_black60);
     _rangeLabel = range;
+    const bool rangeOn = ChargeGlobalOptionExtension::getGlobalStatisticsRange(option) != -1;
     auto* rangeTile = new MineTile({.title = S::current()->preferenceGlobalRange(),
                                     .trailing = range,
+                                    .line = rangeOn,
                                     .onTap = [this] { startGuarded(changeRange(), QStringLiteral("statistics range")); }});
     _rangeRow = rangeTile;
     second->addWidget(rangeTile);
-    if (ChargeGlobalOptionExtension::getGlobalStatisticsRange(option) != -1) {
+    if (rangeOn) {
         addSwitch(second,
                   QB_PREFERENCE(globalStatisticsHideExpense, S::current()->preferenceGlobalHideExpense(), false));
-        addSwitch(second, QB_PREFERENCE(globalStatisticsHideIncome, S::current()->preferenceGlobalHideIncome(), false));
+        addSwitch(second, QB_PREFERENCE(globalStatisticsHideIncome, S::current()->preferenceGlobalHideIncome(), false),
+                  {}, false);
     }
 
     body->addWidget(preferenceHeading(S::current()->preferenceBehaviourHeading()));
@@ -307,7 +312,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     addSwitch(behaviour, QB_PREFERENCE(noClickVibrateAndSound, S::current()->preferenceNoVibrateSound(), false));
     addSwitch(behaviour, QB_PREFERENCE(noChargeZeroMoney, S::current()->preferenceNoZeroMoney(), false));
     addSwitch(behaviour, QB_PREFERENCE(noAutoOrderTextField, S::current()->preferenceNoAutoOrder(), false));
-    addSwitch(behaviour, QB_PREFERENCE(noAutoWeatherInfo, S::current()->preferenceNoAutoWeather(), false));
+    addSwitch(behaviour, QB_PREFERENCE(noAutoWeatherInfo, S::current()->preferenceNoAutoWeather(), false), {}, false);
 
     body->addWidget(preferenceHeading(S::current()->preferenceClearHeading()));
     auto* clearPanel = new KitPanel(PaletteColor::c_bg_white, 8);
@@ -335,8 +340,9 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         {QB_PREFERENCE(clearCashierAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::cashier), false),
          ChargePanelOptionView::toIcon(Option::cashier, iconColor, 18, ratio)},
     };
-    for (const auto& [entry, icon] : clears) {
-        QWidget* row = addSwitch(nullptr, entry, icon);
+    for (qsizetype i = 0; i < clears.size(); ++i) {
+        const auto& [entry, icon] = clears.at(i);
+        QWidget* row = addSwitch(nullptr, entry, icon, i + 1 < clears.size());
         row->layout()->setContentsMargins(0, 0, 8, 0);
         grid->addWidget(row);
     }
@@ -352,17 +358,30 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     WidgetStyle::setTextStyle(hint, TextStyleName::f_12_black40);
     sortLine->addWidget(hint);
     body->addWidget(sortHeading);
-    _strip = new PreferenceOptionStrip(ChargeGlobalOptionExtension::getChargeAboveOptionsSort(option),
-                                       [this](int from, int to) { moveOption(from, to); });
-    _strip->setObjectName(QStringLiteral("preferenceOptionStrip"));
+    // The tiles in the current order; a tile dragged into another gap moves there, its key
+    // "option-" and the option.
+    auto* strip = new ReorderableList(Qt::Horizontal);
+    strip->setObjectName(QStringLiteral("preferenceOptionStrip"));
+    QList<ReorderableList::Row> tiles;
+    for (const ChargePanelAboveOption tile : ChargeGlobalOptionExtension::getChargeAboveOptionsSort(option)) {
+        tiles << ReorderableList::Row{QStringLiteral("option-") + enumName(tile), new PreferenceOptionTile(tile)};
+    }
+    strip->setRows(tiles);
+    strip->setFixedHeight(80);
+    connect(strip, &ReorderableList::moved, this, [this](int from, int to) { moveOption(from, to); });
+    _strip = strip;
     // The strip scrolls sideways where the page is narrower than its tiles.
     auto* stripScroll = new QScrollArea;
+    stripScroll->setObjectName(QStringLiteral("preferenceOptionScroll"));
     stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setWidgetResizable(true);
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stripScroll->viewport()->setAutoFillBackground(false);
-    stripScroll->setWidget(_strip);
-    stripScroll->setFixedHeight(_strip->height() + stripScroll->horizontalScrollBar()->sizeHint().height());
+    stripScroll->setWidget(strip);
+    // On the page's background, as the tiles' gaps show it (the scroll area would fill it).
+    strip->setAutoFillBackground(false);
+    stripScroll->setFixedHeight(strip->height() + stripScroll->horizontalScrollBar()->sizeHint().height());
     body->addWidget(stripScroll);
     body->addSpacing(10);
 }

@@ -3,7 +3,6 @@
 #include "common/utils/theme/text_style.h"
 
 #include <QFontMetrics>
-#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +18,11 @@ FittedNameLabel::FittedNameLabel(QString name, const QColor& colour, double pixe
 
 void FittedNameLabel::fitWithin(int most) {
     QFont font = this->font();
-    double size = _pixelSize;
-    TextStyle::setFontPixelSize(font, size);
-    while (size > 4 && QFontMetricsF(font).horizontalAdvance(_name) > most) {
-        size = std::max(4.0, size - 0.5);
-        TextStyle::setFontPixelSize(font, size);
-    }
-    _fitted = size;
-    setFont(font);
-    const QFontMetrics metrics(font);
+    TextStyle::setFontPixelSize(font, _pixelSize);
+    _fit.fit(font, _name, most);
+    _fitted = _fit.pixelSize();
+    setFont(_fit.font());
+    const QFontMetrics metrics(_fit.font());
     const int width = std::min(metrics.horizontalAdvance(_name) + 1, most);
     setText(metrics.elidedText(_name, Qt::ElideRight, width));
     setFixedWidth(std::max(0, width));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/style/fitted_text.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -21,4 +23,5 @@ private:
     QString _name;
     double _pixelSize;
     double _fitted;
+    FittedText _fit{4};
 };

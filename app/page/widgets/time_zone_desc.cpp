@@ -1,14 +1,12 @@
 #include "app/page/widgets/time_zone_desc.h"
 
-#include "app/utils/time_zone/time_zone_util.h"
-
 #include "app/core/theme/app_text_style.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/theme/color_palette_base.h"
 #include "common/utils/theme/text_styles.h"
 
 #include <QFontMetrics>
-#include <QLabel>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,44 +17,19 @@ namespace {
 constexpr double kFontSize = 12;
 constexpr double kLineHeight = 1.1;
 
-// One line of text, cut at its end with an ellipsis when the room is too narrow.
-class ElidedLine : public QLabel {
-public:
-    ElidedLine(const QString& text, QWidget* parent) : QLabel(parent), _text(text) {
-        setToolTip(text);
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        QLabel::setText(text);
-    }
-
-    QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(_text), QLabel::sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override {
-        return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::setText(fontMetrics().elidedText(_text, Qt::ElideRight, event->size().width()));
-        QLabel::resizeEvent(event);
-    }
-
-private:
-    QString _text;
-};
-
 }  // namespace
 
-QLabel* TimeZoneDesc::buildLine(const ColorPaletteBase& theme, const QString& text,
+ElidedLabel* TimeZoneDesc::buildLine(const ColorPaletteBase& theme, const QString& text,
                                             std::optional<QColor> color, QWidget* parent) {
     AppTextStyle style;
     style.color = color.value_or(theme.c_black60());
     style.fontSize = kFontSize;
     style.height = kLineHeight;
     style.fontFamily = TextStyles::fontFamily();
-    auto* line = new ElidedLine(text, parent);
+    // One line, cut at its end with an ellipsis when the room is too narrow.
+    auto* line = new ElidedLabel(text, 1, parent);
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     line->setObjectName(QStringLiteral("timeZoneDescLine"));
     style.applyTo(line);
     // Tight lines, but never so tight that the glyphs of the face are clipped.

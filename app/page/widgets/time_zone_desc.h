@@ -6,7 +6,7 @@
 #include <optional>
 
 class ColorPaletteBase;
-class QLabel;
+class ElidedLabel;
 class QWidget;
 
 // The small description column of a time zone (settings and add-ledger pages).
@@ -18,6 +18,6 @@ public:
     static QWidget* build(const ColorPaletteBase& theme, std::optional<int> minutes,
                           std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
     // One line of that column: 12-pixel text cut with an ellipsis when it does not fit.
-    static QLabel* buildLine(const ColorPaletteBase& theme, const QString& text,
-                             std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
+    static ElidedLabel* buildLine(const ColorPaletteBase& theme, const QString& text,
+                                  std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
 };

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -44,14 +46,26 @@ TextLimitCut textLimitCut(const QString& before, const QString& after, qsizetype
 // ---- plain-text editors ----
 
 PlainTextLengthLimit::PlainTextLengthLimit(QPlainTextEdit* editor, int limit)
-    : QObject(editor), _editor(editor), _limit(limit), _last(editor->toPlainText()) {}
+    : QObject(editor), _plain(editor), _limit(limit), _last(editor->toPlainText()) {}
+
+PlainTextLengthLimit::PlainTextLengthLimit(QTextEdit* editor, int limit)
+    : QObject(editor), _rich(editor), _limit(limit), _last(editor->toPlainText()) {}
+
+QTextDocument* PlainTextLengthLimit::_document() const {
+    return _plain != nullptr ? _plain->document() : _rich != nullptr ? _rich->document() : nullptr;
+}
+
+int PlainTextLengthLimit::_cursor() const {
+    return _plain != nullptr ? _plain->textCursor().position() : _rich != nullptr ? _rich->textCursor().position() : 0;
+}
 
 bool PlainTextLengthLimit::enforce() {
-    if (_editor == nullptr || _enforcing) {
+    QTextDocument* document = _document();
+    if (document == nullptr || _enforcing) {
         return false;
     }
-    const QString text = _editor->toPlainText();
-    const TextLimitCut cut = textLimitCut(_last, text, _editor->textCursor().position(), _limit);
+    const QString text = document->toPlainText();
+    const TextLimitCut cut = textLimitCut(_last, text, _cursor(), _limit);
     if (cut.count == 0) {
         _last = text;
         return false;
@@ -60,20 +74,20 @@ bool PlainTextLengthLimit::enforce() {
     // and the undo step of the edit takes the cut along. The removal's textChanged reaches the
     // owner's handler (with the text that fits) while this call lets it through.
     _enforcing = true;
-    QTextCursor excess(_editor->document());
+    QTextCursor excess(document);
     excess.joinPreviousEditBlock();
     excess.setPosition(int(cut.from));
     excess.setPosition(int(cut.from + cut.count), QTextCursor::KeepAnchor);
     excess.removeSelectedText();
     excess.endEditBlock();
-    _last = _editor->toPlainText();
+    _last = document->toPlainText();
     _enforcing = false;
     return true;
 }
 
 void PlainTextLengthLimit::sync() {
-    if (_editor != nullptr) {
-        _last = _editor->toPlainText();
+    if (QTextDocument* document = _document()) {
+        _last = document->toPlainText();
     }
 }
 

@@ -7,6 +7,8 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QTextDocument;
+class QTextEdit;
 
 // Length limits of text fields, counted in UTF-16 code units as the fields and their counters
 // count. An edit that would go beyond the limit keeps what was there and as much of what it
@@ -24,14 +26,16 @@ struct TextLimitCut {
 };
 TextLimitCut textLimitCut(const QString& before, const QString& after, qsizetype cursor, qsizetype limit);
 
-// The limit of a plain-text editor. The owner calls `enforce()` first in its handler of the
-// editor's textChanged: when the edit went beyond the limit, the excess is taken out again (in the
-// same undo step), which emits textChanged anew with the text that fits, and `enforce()` answers
-// true so the handler of the longer text stops there.
+// The limit of a plain-text editor (a QPlainTextEdit, or a QTextEdit that holds plain text). The
+// owner calls `enforce()` first in its handler of the editor's textChanged: when the edit went
+// beyond the limit, the excess is taken out again (in the same undo step), which emits textChanged
+// anew with the text that fits, and `enforce()` answers true so the handler of the longer text
+// stops there.
 class PlainTextLengthLimit : public QObject {
     Q_OBJECT
 public:
     PlainTextLengthLimit(QPlainTextEdit* editor, int limit);
+    PlainTextLengthLimit(QTextEdit* editor, int limit);
 
     bool enforce();
     // The editor's text was set by its owner (not typed): the next edit is measured from it.
@@ -39,7 +43,11 @@ public:
     int limit() const { return _limit; }
 
 private:
-    QPointer<QPlainTextEdit> _editor;
+    QTextDocument* _document() const;
+    int _cursor() const;
+
+    QPointer<QPlainTextEdit> _plain;
+    QPointer<QTextEdit> _rich;
     int _limit;
     QString _last;
     bool _enforcing = false;

@@ -28,6 +28,12 @@ UserFormSubmitButton::UserFormSubmitButton(Rx<bool>& active, QString label, std:
     observeReactive(this, {&_active}, [this] { update(); });
 }
 
+void UserFormSubmitButton::setWidth(int width) {
+    _width = width;
+    setFixedWidth(width);
+    updateGeometry();
+}
+
 QSize UserFormSubmitButton::sizeHint() const {
     const QFontMetrics metrics(KitStyle::text(TextStyleName::f_b_17_black80).font());
     return {_width.value_or(metrics.horizontalAdvance(text()) + 2 * 25), _height};

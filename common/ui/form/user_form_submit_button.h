@@ -18,6 +18,8 @@ public:
                          std::optional<int> width = std::nullopt, QWidget* parent = nullptr);
 
     bool isActiveLook() const { return _active.value(); }
+    // A new fixed width (a share of the window's, following it).
+    void setWidth(int width);
     QSize sizeHint() const override;
 
 protected:

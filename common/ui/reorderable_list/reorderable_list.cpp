@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -31,6 +33,9 @@ ReorderableList::ReorderableList(Qt::Orientation orientation, QWidget* parent)
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     setFocusPolicy(Qt::StrongFocus);
+    _scrollTimer = new QTimer(this);
+    _scrollTimer->setInterval(kAutoScrollMs);
+    connect(_scrollTimer, &QTimer::timeout, this, [this] { _autoScroll(); });
 }
 
 void ReorderableList::setRows(const QList<Row>& rows) {
@@ -131,6 +136,7 @@ void ReorderableList::mousePressEvent(QMouseEvent* event) {
     _dragStart = index;
     QWidget* row = _rows.at(index).widget;
     _grabOffset = event->position().toPoint() - row->pos();
+    _pointer = event->globalPosition().toPoint();
     // The ghost: the row's own picture, moved with the pointer; the row keeps its gap meanwhile.
     _ghost = new QLabel(this);
     _ghost->setPixmap(row->grab());
@@ -154,7 +160,18 @@ void ReorderableList::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    QPoint at = event->position().toPoint() - _grabOffset;
+    _dragTo(event->globalPosition().toPoint());
+    if (scrollAreaOf(this) != nullptr && !_scrollTimer->isActive()) {
+        _scrollTimer->start();
+    }
+}
+
+void ReorderableList::_dragTo(const QPoint& global) {
+    _pointer = global;
+    if (_ghost == nullptr) {
+        return;
+    }
+    QPoint at = mapFromGlobal(global) - _grabOffset;
     // The ghost moves along the list only.
     if (_orientation == Qt::Vertical) {
         at.setX(_ghost->x());
@@ -165,9 +182,31 @@ void ReorderableList::mouseMoveEvent(QMouseEvent* event) {
     }
     _ghost->move(at);
     _placeDragged(_gapForGhost());
-    if (QScrollArea* area = scrollAreaOf(this)) {
-        const QPoint centre = _ghost->geometry().center();
-        area->ensureVisible(centre.x(), centre.y(), 0, _orientation == Qt::Vertical ? _ghost->height() : 0);
+}
+
+void ReorderableList::_autoScroll() {
+    QScrollArea* area = scrollAreaOf(this);
+    if (_dragged < 0 || _ghost == nullptr || area == nullptr) {
+        _scrollTimer->stop();
+        return;
+    }
+    const bool vertical = _orientation == Qt::Vertical;
+    const QPoint at = area->viewport()->mapFromGlobal(_pointer);
+    const int along = vertical ? at.y() : at.x();
+    const int length = vertical ? area->viewport()->height() : area->viewport()->width();
+    QScrollBar* bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+    // Faster the nearer the edge (or past it): a step of up to kAutoScrollStep each tick.
+    int step = 0;
+    if (along < kAutoScrollEdge) {
+        step = -std::max(1, kAutoScrollStep * std::min(kAutoScrollEdge, kAutoScrollEdge - along) / kAutoScrollEdge);
+    } else if (along > length - kAutoScrollEdge) {
+        step = std::max(1, kAutoScrollStep * std::min(kAutoScrollEdge, along - (length - kAutoScrollEdge)) / kAutoScrollEdge);
+    }
+    const int before = bar->value();
+    bar->setValue(std::clamp(before + step, bar->minimum(), bar->maximum()));
+    if (bar->value() != before) {
+        // The list moved under a pointer that stayed: the ghost stays under the pointer.
+        _dragTo(_pointer);
     }
 }
 
@@ -213,6 +252,7 @@ void ReorderableList::_placeDragged(int index) {
 }
 
 void ReorderableList::_finishDrag() {
+    _scrollTimer->stop();
     const int from = _dragStart;
     const int landing = _dragged;
     QWidget* gap = findChild<QWidget*>(QStringLiteral("reorderGap"), Qt::FindDirectChildrenOnly);

@@ -8,10 +8,12 @@
 
 class QBoxLayout;
 class QLabel;
+class QTimer;
 
 // A list whose rows the user puts into a new order. A press anywhere on a row starts dragging it at
-// once (no long press, no distance to cover); the dragged row keeps its look, without a shadow, and
-// settles into its gap in 200 ms. From the keyboard, Up and Down pick a row and Ctrl+Up / Ctrl+Down
+// once (no long press, no distance to cover); the dragged row follows the pointer, keeps its look,
+// without a shadow, and settles into its gap in 200 ms. In a scroll area, a pointer held near the
+// area's edge scrolls the list under it, faster the nearer the edge, for as long as it stays there. From the keyboard, Up and Down pick a row and Ctrl+Up / Ctrl+Down
 // (Ctrl+Left / Ctrl+Right when horizontal) move it.
 //
 // A move is reported as the user made it: the row taken from `from` and dropped into the gap before
@@ -45,6 +47,11 @@ public:
     // The row being dragged, or -1.
     int draggedIndex() const { return _dragged; }
 
+    // How near the scroll area's edge the pointer scrolls, and the most it scrolls per step.
+    static constexpr int kAutoScrollEdge = 32;
+    static constexpr int kAutoScrollStep = 12;
+    static constexpr int kAutoScrollMs = 16;
+
 Q_SIGNALS:
     void moved(int from, int to);
 
@@ -63,6 +70,9 @@ private:
     // The gap (0..count) the dragged row would drop into with its ghost where it is now.
     int _gapForGhost() const;
     void _placeDragged(int index);
+    // The ghost moved to the pointer (global position) and the gap under it.
+    void _dragTo(const QPoint& global);
+    void _autoScroll();
     void _finishDrag();
     void _relayout();
 
@@ -75,4 +85,6 @@ private:
     int _dragStart = -1;
     QPointer<QLabel> _ghost;
     QPoint _grabOffset;
+    QPoint _pointer;
+    QTimer* _scrollTimer;
 };

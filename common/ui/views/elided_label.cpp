@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -37,9 +38,7 @@ std::optional<QColor> colourAt(const QList<ElidedLabel::Run>& runs, qsizetype po
 }  // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(parent), _maxLines(std::max(1, maxLines)) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(false);
+    : QFrame(parent), _maxLines(std::max(1, maxLines)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFullText(text);
 }
@@ -50,6 +49,7 @@ void ElidedLabel::setFullText(const QString& text) {
 
 void ElidedLabel::setRuns(QList<Run> runs) {
     _runs = std::move(runs);
+    setAccessibleName(fullText());
     _fittedWidth = -1;
     _refit();
     updateGeometry();
@@ -64,6 +64,11 @@ void ElidedLabel::setMaxLines(int lines) {
     _fittedWidth = -1;
     _refit();
     updateGeometry();
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment) {
+    _alignment = alignment;
+    update();
 }
 
 QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int width, int maxLines) {
@@ -117,54 +122,112 @@ void ElidedLabel::_refit() {
     _fittedWidth = width;
     const QString full = fullText();
     // Before the first layout the whole text shows.
-    const QStringList lines = width > 0 ? elidedLines(full, font(), width, _maxLines) : QStringList{full};
-    QString shown = lines.join(QLatin1Char('\n'));
-    _elided = lines.join(QString()).contains(kEllipsis) && !full.contains(kEllipsis);
+    _lines = width > 0 ? elidedLines(full, font(), width, _maxLines) : QStringList{full};
+    _elided = _lines.join(QString()).contains(kEllipsis) && !full.contains(kEllipsis);
     setToolTip(_elided ? full : QString());
+    _colourLines();
+    update();
+}
+
+void ElidedLabel::_colourLines() {
+    _colours.clear();
     if (!hasColouredRun(_runs)) {
-        setTextFormat(Qt::PlainText);
-        QLabel::setText(shown);
         return;
     }
-    // Runs in colours of their own: the shown lines are the joined text in order, less the line
-    // breaks the wrapping dropped, the ellipsis taking the colour of what it stands for.
-    QString html;
+    // The shown lines are the joined text in order, less the blanks and breaks the wrapping dropped;
+    // an ellipsis takes the colour of what it stands for.
+    const QString full = fullText();
     qsizetype source = 0;
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < _lines.size(); ++i) {
         if (i > 0) {
-            html += QStringLiteral("<br>");
             while (source < full.size() && (full.at(source) == QLatin1Char(' ') || full.at(source) == QLatin1Char('\n'))) {
                 ++source;
             }
         }
-        for (const QChar c : lines.at(i)) {
-            const std::optional<QColor> colour = colourAt(_runs, source);
-            const QString escaped = QString(c).toHtmlEscaped();
-            html += colour ? QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour->name(QColor::HexArgb), escaped)
-                           : escaped;
+        QList<std::optional<QColor>> colours;
+        for (const QChar c : _lines.at(i)) {
+            colours << colourAt(_runs, source);
             if (c != kEllipsis && source < full.size()) {
                 ++source;
             }
         }
+        _colours << colours;
     }
-    setTextFormat(Qt::RichText);
-    QLabel::setText(html);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (_lines.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.lineSpacing();
+    const int total = int(_lines.size()) * lineHeight;
+    int y = area.top();
+    if (_alignment & Qt::AlignBottom) {
+        y = area.bottom() + 1 - total;
+    } else if (!(_alignment & Qt::AlignTop)) {
+        y = area.top() + (area.height() - total) / 2;
+    }
+    for (int i = 0; i < _lines.size(); ++i) {
+        const QString& text = _lines.at(i);
+        QTextLayout layout(text, font(), this);
+        if (i < _colours.size()) {
+            // One format per stretch of one colour.
+            QList<QTextLayout::FormatRange> ranges;
+            const QList<std::optional<QColor>>& colours = _colours.at(i);
+            for (int start = 0; start < colours.size();) {
+                int end = start + 1;
+                while (end < colours.size() && colours.at(end) == colours.at(start)) {
+                    ++end;
+                }
+                if (colours.at(start)) {
+                    QTextLayout::FormatRange range;
+                    range.start = start;
+                    range.length = end - start;
+                    range.format.setForeground(*colours.at(start));
+                    ranges << range;
+                }
+                start = end;
+            }
+            layout.setFormats(ranges);
+        }
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(QWIDGETSIZE_MAX);
+        }
+        layout.endLayout();
+        const double width = line.isValid() ? line.naturalTextWidth() : 0;
+        double x = area.left();
+        if (_alignment & Qt::AlignRight) {
+            x = area.right() + 1 - width;
+        } else if (_alignment & Qt::AlignHCenter) {
+            x = area.left() + (area.width() - width) / 2;
+        }
+        layout.draw(&painter, QPointF(x, y + i * lineHeight));
+    }
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
+    const int frame = 2 * frameWidth();
     QString full = fullText();
     full.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return {metrics.horizontalAdvance(full) + 1 + margins.left() + margins.right(),
-            metrics.lineSpacing() + margins.top() + margins.bottom()};
+    return {metrics.horizontalAdvance(full) + 1 + margins.left() + margins.right() + frame,
+            metrics.lineSpacing() + margins.top() + margins.bottom() + frame};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return {metrics.horizontalAdvance(kEllipsis) + margins.left() + margins.right(),
-            metrics.lineSpacing() + margins.top() + margins.bottom()};
+    const int frame = 2 * frameWidth();
+    return {metrics.horizontalAdvance(kEllipsis) + margins.left() + margins.right() + frame,
+            metrics.lineSpacing() + margins.top() + margins.bottom() + frame};
 }
 
 bool ElidedLabel::hasHeightForWidth() const {
@@ -173,19 +236,20 @@ bool ElidedLabel::hasHeightForWidth() const {
 
 int ElidedLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
-    const int lines = _linesAt(width - margins.left() - margins.right());
-    return lines * QFontMetrics(font()).lineSpacing() + margins.top() + margins.bottom();
+    const int frame = 2 * frameWidth();
+    const int lines = _linesAt(width - margins.left() - margins.right() - frame);
+    return lines * QFontMetrics(font()).lineSpacing() + margins.top() + margins.bottom() + frame;
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
+    QFrame::resizeEvent(event);
     if (contentsRect().width() != _fittedWidth) {
         _refit();
     }
 }
 
 void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         _fittedWidth = -1;
         _refit();

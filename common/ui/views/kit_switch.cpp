@@ -103,10 +103,24 @@ bool KitSwitch::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
 }
 
+void KitSwitch::setActiveColor(std::optional<QColor> colour) {
+    _activeColor = std::move(colour);
+    update();
+}
+
+KitSwitch::Colors KitSwitch::onColors() const {
+    if (_activeColor && isEnabled()) {
+        QColor track = *_activeColor;
+        track.setAlpha(0x80);
+        return {track, *_activeColor};
+    }
+    return colorsOf(true, isEnabled(), switchTheme());
+}
+
 void KitSwitch::paintEvent(QPaintEvent*) {
     const ThemeData& theme = switchTheme();
     const Colors off = colorsOf(false, isEnabled(), theme);
-    const Colors on = colorsOf(true, isEnabled(), theme);
+    const Colors on = onColors();
     const double t = isEnabled() ? _position : 0;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QSize>
 
+#include <optional>
+
 class QVariantAnimation;
 struct ThemeData;
 
@@ -35,6 +37,11 @@ public:
     void slideFrom(double position);
     // The knob's rectangle at the current position.
     QRectF knobRect() const;
+    // A colour of its own when on, in place of the scheme's (a page that names one): the knob in it
+    // on a track of it at half opacity.
+    void setActiveColor(std::optional<QColor> colour);
+    // The colours it is drawn in when on.
+    Colors onColors() const;
 
     QSize sizeHint() const override { return kSize; }
 
@@ -48,4 +55,5 @@ private:
 
     double _position = 0;
     QVariantAnimation* _slider = nullptr;
+    std::optional<QColor> _activeColor;
 };

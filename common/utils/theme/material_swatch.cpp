@@ -45,3 +45,12 @@ const std::vector<MaterialSwatch>& materialColors() {
     };
     return swatches;
 }
+
+const MaterialSwatch& materialSwatch(const QString& name) {
+    for (const MaterialSwatch& swatch : materialColors()) {
+        if (swatch.name() == name) {
+            return swatch;
+        }
+    }
+    return materialColors().front();
+}

@@ -28,3 +28,5 @@ private:
 // The fourteen swatches a theme can be built on, by stored index: blue, light blue, red, pink,
 // purple, grey, orange, amber, yellow, light green, green, lime, teal, cyan.
 const std::vector<MaterialSwatch>& materialColors();
+// The swatch of that name ("lightBlue"); blue for a name it does not know.
+const MaterialSwatch& materialSwatch(const QString& name);

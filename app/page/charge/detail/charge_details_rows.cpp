@@ -20,6 +20,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/flow_layout.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/convert/string_extension.h"
@@ -28,8 +29,9 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/scalable_font_size.h"
 #include "common/ui/tablet/padding_widget.h"
+#include "common/ui/tablet/window_size_follower.h"
 
-#include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -75,6 +77,46 @@ protected:
 private:
     UrlImage* _map;
     QSize _most;
+};
+
+// A member: icon, 6 px, the name and 12 px. The name shrinks (down to 4 px) before it is cut,
+// within a third of the window and what the box it stands in leaves after icon and gaps; it is
+// fitted again whenever that box or the window changes width.
+class DetailMemberChip : public QWidget {
+public:
+    DetailMemberChip(FittedNameLabel* label, int iconSize, int fallbackWidth)
+        : _label(label), _iconSize(iconSize), _fallbackWidth(fallbackWidth) {
+        WindowSizeFollower::follow(this, [this](QSize) { fit(); });
+    }
+
+    void fit() {
+        const int window = screenSizeOf(this).width();
+        const QWidget* box = parentWidget();
+        const int available = box != nullptr && box->width() > 0 ? box->contentsRect().width() : _fallbackWidth;
+        _label->fitWithin(std::max(0, std::min(window / 3, available - 20 - _iconSize)));
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr) {
+            parentWidget()->removeEventFilter(this);
+        } else if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
+            parentWidget()->installEventFilter(this);
+            fit();
+        }
+        return QWidget::event(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    FittedNameLabel* _label;
+    int _iconSize;
+    int _fallbackWidth;
 };
 
 }  // namespace
@@ -123,45 +165,39 @@ QWidget* ChargeDetailsPage::_valueText(const QString& text, const std::optional<
 QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int pointSize, const QColor& colour,
                                         std::function<void()> onTap) {
     const auto member = _room ? _room->getMember(memberId) : std::nullopt;
-    auto* chip = new QWidget;
+    const QString name = member && member->name() ? *member->name() : QString::number(memberId);
+    // A tappable chip's text follows the user's font scaling.
+    const double pixelSize = onTap ? pointSize * ScalableFontSize::scalingFactorValue() : pointSize;
+    auto* label = new FittedNameLabel(name, onTap ? getAppThemeExt(this).blue : colour, pixelSize);
+    // Before it stands in a box: the value column the page would give it (its 12 px at either side,
+    // the card's 12 px inside them, and the label column).
+    const int page = isVisible() ? width() : screenSizeOf(this).width();
+    auto* chip = new DetailMemberChip(label, iconSize, page - 4 * 12 - kLabelWidth);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(0, 0, 12, 0);
     row->setSpacing(6);
     if (member) {
         row->addWidget(getIconWidget(*member, std::nullopt, iconSize, chip));
     }
-    const QString name = member && member->name() ? *member->name() : QString::number(memberId);
-    // A tappable chip's text follows the user's font scaling. The name shrinks (down to 4 px) before
-    // it is cut, within a third of the screen and what the value column leaves after icon and gaps.
-    const double pixelSize = onTap ? pointSize * ScalableFontSize::scalingFactorValue() : pointSize;
-    auto* label = new FittedNameLabel(name, onTap ? getAppThemeExt(this).blue : colour, pixelSize, chip);
-    const int screenWidth = screenSizeOf(this).width();
-    const int page = isVisible() ? width() : screenWidth;
-    // The page's 12 px at either side, the card's 12 px inside them, and the label column.
-    const int available = page - 4 * 12 - kLabelWidth;
-    label->fitWithin(std::max(0, std::min(screenWidth / 3, available - 20 - iconSize)));
     row->addWidget(onTap ? detailTapArea(label, std::move(onTap)) : label);
+    chip->fit();
     return chip;
 }
 
 QWidget* ChargeDetailsPage::_memberChips(const QList<qint64>& ids,
                                          const std::function<StatisticsFilterData(qint64)>& filter) {
     const AppThemeExtension& ext = getAppThemeExt(this);
+    // The chips follow one another after the label and wrap onto further lines.
     auto* box = new QWidget;
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(4);
-    constexpr int perRow = 3;
-    for (int i = 0; i < ids.size(); ++i) {
+    box->setObjectName(QStringLiteral("detailMemberChips"));
+    auto* flow = new FlowLayout({.betweenLines = 4}, box);
+    for (const qint64 id : ids) {
         std::function<void()> onTap;
         if (_canGoFilter && filter) {
-            onTap = [this, f = filter(ids[i])] { gotoFilteredList(f); };
+            onTap = [this, f = filter(id)] { gotoFilteredList(f); };
         }
-        grid->addWidget(_memberChip(ids[i], 14, 13, ext.black06, std::move(onTap)), i / perRow, i % perRow,
-                        Qt::AlignLeft);
+        flow->addWidget(_memberChip(id, 14, 13, ext.black06, std::move(onTap)));
     }
-    grid->setColumnStretch(perRow, 1);
     return box;
 }
 
@@ -187,13 +223,11 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         if (upTo) {
             filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) { b.chargeLocation() = *upTo; });
         }
+        // The parts are in the link colour in both forms of the page; only the list mode filters by
+        // them. In the sheet they are text: only the map picture answers a tap there.
         QWidget* part = _valueText(entries[i].second, filter);
-        // The label itself, or the label inside its tap area.
         auto* text = qobject_cast<QLabel*>(part);
         if (text != nullptr) {
-            // A plain part lets the press through: the whole place opens the map. The parts are in
-            // the link colour in both forms of the page; only the list mode filters by them.
-            text->setTextInteractionFlags(Qt::NoTextInteraction);
             ext.fs_13_blue().applyTo(text);
         }
         (text != nullptr ? text : part->findChild<QLabel*>())->setWordWrap(false);
@@ -213,17 +247,19 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         options.radius = 4;
         options.fit = BoxFit::cover;
         _map = new UrlImage(options);
-        column->addWidget(new DetailMapBox(_map, QSize(kMapWidth, kMapHeight)));
+        // The picture opens a map, in both forms of the page, named by the charge's short text on
+        // one line.
+        const auto charge = _message ? _message->chargeItem() : std::nullopt;
+        QString name =
+            charge ? StringExtension::singleLineText(ChatMessageChargeItemExtension::getShortText(*charge, _room.get()))
+                   : QString();
+        QWidget* map = detailTapArea(new DetailMapBox(_map, QSize(kMapWidth, kMapHeight)), [location, name = std::move(name)] {
+            startGuarded(chargeDetailsOpenMap(location, name), QStringLiteral("charge detail map"));
+        });
+        map->setObjectName(QStringLiteral("detailMap"));
+        column->addWidget(map);
     }
-    // The place (its picture, or the address where no filter takes the tap) opens a map; named by
-    // the charge's short text on one line.
-    const auto charge = _message ? _message->chargeItem() : std::nullopt;
-    QString name =
-        charge ? StringExtension::singleLineText(ChatMessageChargeItemExtension::getShortText(*charge, _room.get()))
-               : QString();
-    return detailTapArea(box, [location, name = std::move(name)] {
-        startGuarded(chargeDetailsOpenMap(location, name), QStringLiteral("charge detail map"));
-    });
+    return box;
 }
 
 QWidget* ChargeDetailsPage::_picturesRow(const ChatMessageChargeItem& charge) {

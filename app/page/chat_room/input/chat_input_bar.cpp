@@ -14,6 +14,7 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/utils/theme/material_swatch.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
@@ -34,6 +35,7 @@ namespace {
 constexpr int kChargeButtonRadius = 6;
 constexpr int kChargeIconSize = 18;
 constexpr int kTextPointSize = 15;
+constexpr double kTextLineHeight = 1.2;
 // A wheel turn of at least one notch (120 units) counts as a swipe.
 constexpr int kWheelNotch = 120;
 
@@ -183,6 +185,8 @@ void ChatInputBar::_build() {
     textOptions.maxLength = kTextMaxLength;
     textOptions.minHeight = kTextMinHeight;
     textOptions.maxHeight = kTextMaxHeight;
+    // The room's 15 px text with its lines 1.2 of that apart.
+    textOptions.lineHeight = kTextLineHeight;
     textOptions.onKey = [this](int key, Qt::KeyboardModifiers modifiers) {
         return _controller.onTextFieldKeyPress(key, modifiers);
     };
@@ -245,7 +249,10 @@ void ChatInputBar::_applyTheme() {
     if (auto* label = _sendButton->findChild<QLabel*>()) {
         label->setFont(text);
         label->setText(chargeEntrySendText());
-        WidgetStyle::setLook(label, {.text = QColor(Qt::white), .background = theme.blueStandard, .radius = 4});
+        // A light-blue box, whatever the theme's colour.
+        WidgetStyle::setLook(label, {.text = QColor(Qt::white),
+                                     .background = materialSwatch(QStringLiteral("lightBlue")).primary(),
+                                     .radius = 4});
     }
     update();
 }

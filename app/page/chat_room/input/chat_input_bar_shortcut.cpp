@@ -32,6 +32,7 @@ ChatInputBarShortcut::ChatInputBarShortcut(ChatInputBarController& controller, Q
         }
         if (keys != _builtKeys) {
             _build();
+            _load();
         }
     });
     _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>& message) {
@@ -51,13 +52,21 @@ void ChatInputBarShortcut::rebuild() {
     _load();
 }
 
+void ChatInputBarShortcut::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // Shown again over the idle row: the ledger's categories are asked again (fetched when stale).
+    _load();
+}
+
 void ChatInputBarShortcut::_load() {
-    if (!_controller.recentCategoriesIsNotEmpty()) {
+    if (!_controller.recentCategoriesIsNotEmpty() || _loading) {
         return;
     }
+    _loading = true;
     auto load = [](ChatInputBarShortcut* self, LifeToken life) -> QCoro::Task<void> {
         co_await self->_controller.getCategories(self->_controller.chargeKind());
         if (life.alive()) {
+            self->_loading = false;
             self->_build();
         }
     };
@@ -82,8 +91,9 @@ void ChatInputBarShortcut::_build() {
     }
     _buttons.clear();
     _builtKeys.clear();
+    // The icon keeps its 32 px; the cell is 46 px at the user's font scaling, and 14 px more.
     const double scale = ScalableFontSize::scalingFactorValue();
-    const CategoryCellLayout layout{int(kIconSize * scale), int(kCellWidth * scale) + kCellExtra};
+    const CategoryCellLayout layout{kIconSize, int(kCellWidth * scale) + kCellExtra};
     int height = 0;
     for (const ChatInputCategoryShortcutData& shortcut : _controller.recentCategories()) {
         _builtKeys << shortcut.categoryKey().value_or(QString());

@@ -18,6 +18,8 @@ class QHBoxLayout;
 // The row of recent-category buttons above the idle input row, newest first. A tap opens the charge
 // panel on that category with the members, payer, shop, project and currency last used with it; a
 // hold speaks a charge of that category. A shortcut whose category left the ledger shows no button.
+// The row is built at once from the cached categories and again once the ledger's categories were
+// asked (fetched when stale): when it is made, when the shortcuts change and each time it shows.
 class ChatInputBarShortcut : public QScrollArea {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ Q_SIGNALS:
     // The buttons were built again.
     void changed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _build();
     void _load();
@@ -52,6 +57,7 @@ private:
     QList<ChatSpeechInputButton*> _buttons;
     // What the row was built from: the shortcuts' keys.
     QStringList _builtKeys;
+    bool _loading = false;
     EventSubscription _categoryEvent;
     Lifetime _life;
 };

@@ -4,21 +4,31 @@
 #include "common/ui/form/text_length_limit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent)
-    : QPlainTextEdit(parent), _text(text), _focus(focus), _options(std::move(options)) {
+    : QTextEdit(parent), _text(text), _focus(focus), _options(std::move(options)) {
+    setAcceptRichText(false);
+    setCursorWidth(2);
     setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setPlainText(_text.text());
+    _applyLineHeight();
     _limit = new PlainTextLengthLimit(this, _options.maxLength);
     _focus.bind(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { _onEdited(); });
+    connect(this, &QTextEdit::textChanged, this, [this] { _onEdited(); });
     connect(&_text, &InputTextController::textChanged, this, [this] { _followController(); });
     connect(&_focus, &InputFocusNode::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(&_focus, &InputFocusNode::unfocusRequested, this, [this] { clearFocus(); });
@@ -31,16 +41,56 @@ InputTextEdit::~InputTextEdit() {
     _focus.bind(false);
 }
 
+double InputTextEdit::lineSpacing() const {
+    if (_options.lineHeight) {
+        return *_options.lineHeight * QFontInfo(font()).pixelSize();
+    }
+    return QFontMetricsF(font()).lineSpacing();
+}
+
+void InputTextEdit::_applyLineHeight() {
+    if (!_options.lineHeight) {
+        return;
+    }
+    const double height = lineSpacing();
+    const QTextBlock first = document()->firstBlock();
+    bool set = true;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        set = set && format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == height;
+    }
+    if (set) {
+        return;
+    }
+    // In the edit's own undo step, and without telling the controller of a change it did not make.
+    const bool applying = std::exchange(_applying, true);
+    QTextBlockFormat format;
+    format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    QTextCursor all(document());
+    all.joinPreviousEditBlock();
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(format);
+    all.endEditBlock();
+    _applying = applying;
+}
+
+void InputTextEdit::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        _applyLineHeight();
+        updateGeometry();
+    }
+}
+
 int InputTextEdit::_contentHeight() const {
-    const double lines = document()->documentLayout()->documentSize().height();
-    const QFontMetricsF metrics(font());
-    const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-    return int(std::ceil(lines * metrics.lineSpacing())) + margins;
+    const double content = document()->documentLayout()->documentSize().height();
+    const int margins = contentsMargins().top() + contentsMargins().bottom();
+    return int(std::ceil(content)) + margins;
 }
 
 QSize InputTextEdit::sizeHint() const {
     const int height = std::clamp(_contentHeight(), _options.minHeight, _options.maxHeight);
-    return {QPlainTextEdit::sizeHint().width(), height};
+    return {QTextEdit::sizeHint().width(), height};
 }
 
 QSize InputTextEdit::minimumSizeHint() const {
@@ -51,6 +101,8 @@ void InputTextEdit::_onEdited() {
     if (_applying) {
         return;
     }
+    // A text set as a whole (setPlainText) comes without the lines' height.
+    _applyLineHeight();
     // An insertion beyond the cap loses its end; the edit that fits comes back through here.
     if (_limit->enforce()) {
         return;
@@ -64,6 +116,7 @@ void InputTextEdit::_followController() {
     }
     _applying = true;
     setPlainText(_text.text());
+    _applyLineHeight();
     moveCursor(QTextCursor::End);
     _limit->sync();
     _applying = false;
@@ -74,22 +127,22 @@ void InputTextEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    QTextEdit::keyPressEvent(event);
 }
 
 void InputTextEdit::focusInEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusInEvent(event);
+    QTextEdit::focusInEvent(event);
     _focus.setHasFocus(true);
 }
 
 void InputTextEdit::focusOutEvent(QFocusEvent* event) {
-    QPlainTextEdit::focusOutEvent(event);
+    QTextEdit::focusOutEvent(event);
     _focus.setHasFocus(false);
 }
 
 void InputTextEdit::inputMethodEvent(QInputMethodEvent* event) {
     _composing = !event->preeditString().isEmpty();
-    QPlainTextEdit::inputMethodEvent(event);
+    QTextEdit::inputMethodEvent(event);
     if (!_composing) {
         // The composition ended: its text reaches the controller (and the cap) now.
         _onEdited();

@@ -1,25 +1,30 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <functional>
+#include <optional>
 
 class InputFocusNode;
 class InputTextController;
 class PlainTextLengthLimit;
 
-// A multi-line field bound to a text controller and a focus node: it mirrors the controller's text
-// both ways, reports its focus and follows focus requests. It holds at most `maxLength` UTF-16 units:
-// what an edit inserts beyond them is dropped, between whole characters, and the cursor stays (a
-// composition in progress is not text yet). It grows with its text between `minHeight` and
-// `maxHeight`, then scrolls.
-class InputTextEdit : public QPlainTextEdit {
+// A multi-line field of plain text bound to a text controller and a focus node: it mirrors the
+// controller's text both ways, reports its focus and follows focus requests. It holds at most
+// `maxLength` UTF-16 units: what an edit inserts beyond them is dropped, between whole characters,
+// and the cursor stays (a composition in progress is not text yet). It grows with its text between
+// `minHeight` and `maxHeight`, then scrolls. Its lines are `lineHeight` times the font's size apart
+// when given (a plain-text editor cannot set its line height, so it is a text editor taking plain
+// text only), and its cursor is 2 px wide.
+class InputTextEdit : public QTextEdit {
     Q_OBJECT
 public:
     struct Options {
         int maxLength = 1000;
         int minHeight = 40;
         int maxHeight = 200;
+        // The distance of the lines as a multiple of the font's pixel size; none: the font's own.
+        std::optional<double> lineHeight = std::nullopt;
         // A key press the owner takes (true) before the field sees it.
         std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onKey = {};
     };
@@ -29,17 +34,22 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The distance of its lines in pixels.
+    double lineSpacing() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void _onEdited();
     void _followController();
     int _contentHeight() const;
+    // Gives every line the fixed height (a text set anew comes with the document's default).
+    void _applyLineHeight();
 
     InputTextController& _text;
     InputFocusNode& _focus;

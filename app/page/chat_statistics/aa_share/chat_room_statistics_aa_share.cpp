@@ -7,13 +7,14 @@
 #include "app/page/widgets/member_icon_view.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/style/fitted_text.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/empty_view.h"
 #include "common/ui/views/checked_circle_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/rx.h"
 #include "common/ui/tablet/padding_widget.h"
-#include "common/utils/theme/text_style.h"
+#include "common/ui/tablet/window_size_follower.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -33,39 +34,39 @@ QFont fontOf(const QWidget* widget, int pixels, bool bold = false) {
     return font;
 }
 
-// Text at a size, shrunk in half pixels until it fits the width (never below `minPixels`).
-QFont fitting(const QFont& base, const QString& text, double width, double minPixels) {
-    QFont font = base;
-    double size = TextStyle::fontPixelSize(font);
-    while (size > minPixels && QFontMetricsF(font).horizontalAdvance(text) > width) {
-        size = std::max(minPixels, size - 0.5);
-        TextStyle::setFontPixelSize(font, size);
-    }
-    return font;
-}
-
 // The widget in a tap area when it answers taps; the tap area shows nothing of its own.
 QWidget* tappable(QWidget* widget, std::function<void()> tapped) {
     return TapArea::around(widget, {.onTap = std::move(tapped), .feedback = false});
 }
 
 // One figure: a rounded outline in the row's colour (filled for a total), the label and count above,
-// the money below at the right, shrunk to fit.
+// the money below at the right, shrunk to fit (fitted when the cell's width or font changes).
 class FigureCell : public QWidget {
 public:
     FigureCell(AAFigureCell cell, QColor colour) : _cell(std::move(cell)), _colour(std::move(colour)) {
         setMinimumHeight(56 + 16);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(_cell.label);
+        _fit();
     }
     QSize sizeHint() const override { return {80, 56 + 16}; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        _fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            _fit();
+        }
+    }
     void paintEvent(QPaintEvent*) override {
         const AppThemeExtension& ext = getAppThemeExt(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4.5, 8.5, -4.5, -8.5);
+        const QRectF box = _box();
         QPainterPath path;
         path.addRoundedRect(box, 6, 6);
         if (_cell.filled) {
@@ -73,19 +74,30 @@ protected:
         }
         painter.setPen(QPen(_colour, 1));
         painter.drawPath(path);
-        const QRectF inner = box.adjusted(6, 4, -6, -4);
+        const QRectF inner = _inner();
         const QColor text = _cell.filled ? ext.black06Fixed : ext.black06;
         painter.setPen(text);
-        const QString upper = _cell.label + QLatin1Char(' ') + (_cell.count ? QString::number(*_cell.count) : QString());
-        painter.setFont(fitting(fontOf(this, 10), upper, inner.width(), 7));
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QFontMetricsF(painter.font()).elidedText(upper, Qt::ElideRight, inner.width()));
-        painter.setFont(fitting(fontOf(this, 15, true), _cell.money, inner.width(), 6));
+        painter.setFont(_upper.font());
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop,
+                         QFontMetricsF(_upper.font()).elidedText(_upper.text(), Qt::ElideRight, inner.width()));
+        painter.setFont(_money.font());
         painter.drawText(inner, Qt::AlignRight | Qt::AlignBottom, _cell.money);
     }
 
 private:
+    QRectF _box() const { return QRectF(rect()).adjusted(4.5, 8.5, -4.5, -8.5); }
+    QRectF _inner() const { return _box().adjusted(6, 4, -6, -4); }
+    void _fit() {
+        const double width = _inner().width();
+        const QString upper = _cell.label + QLatin1Char(' ') + (_cell.count ? QString::number(*_cell.count) : QString());
+        _upper.fit(fontOf(this, 10), upper, width);
+        _money.fit(fontOf(this, 15, true), _cell.money, width);
+    }
+
     AAFigureCell _cell;
     QColor _colour;
+    FittedText _upper{7};
+    FittedText _money{6};
 };
 
 QLabel* sign(const QString& text, QWidget* owner) {
@@ -152,14 +164,13 @@ public:
         _label->setAlignment(side | Qt::AlignVCenter);
         column->addWidget(_label, 0, side);
         column->addStretch();
+        WindowSizeFollower::follow(this, [this](QSize) { _fitName(); });
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        // Shrunk to fit before it is cut: within a third of the screen and the cell less 44 px.
-        const int screenWidth = screenSizeOf(this).width();
-        _label->fitWithin(std::max(0, std::min(screenWidth / 3, width() - 44)));
+        _fitName();
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -170,45 +181,67 @@ protected:
     }
 
 private:
+    // Shrunk to fit before it is cut: within a third of the window and the cell less 44 px.
+    void _fitName() { _label->fitWithin(std::max(0, std::min(screenSizeOf(this).width() / 3, width() - 44))); }
+
     bool _atLeft;
     QString _name;
     FittedNameLabel* _label;
 };
 
-// The transfer's button: "to transfer" above the amount, in a blue rounded outline.
+// The transfer's button: "to transfer" above the amount, in a blue rounded outline; the amount
+// shrinks to fit down to 12 px (fitted when the button's width or font changes).
 class TransferButton : public QWidget {
 public:
     explicit TransferButton(QString money) : _money(std::move(money)) {
         setFixedHeight(60);
         setAccessibleName(_money);
+        _fit();
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        _fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            _fit();
+        }
+    }
     void paintEvent(QPaintEvent*) override {
         const AppThemeExtension& ext = getAppThemeExt(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(6.5, 6.5, -6.5, -6.5);
+        const QRectF box = _box();
         painter.setPen(QPen(ext.blueStandard, 1));
         painter.drawRoundedRect(box, 24, 24);
         painter.setFont(fontOf(this, 12));
         painter.setPen(ext.black06);
         const QRectF top(box.left(), box.top() + 3, box.width(), box.height() / 2 - 3);
         painter.drawText(top, Qt::AlignCenter, S::of(this)->aaSharePayerToTransfer());
-        const QRectF bottom(box.left() + 8, box.center().y(), box.width() - 16, box.height() / 2 - 3);
-        const QFont money = fitting(fontOf(this, 15), _money, bottom.width() - 20, 12);
-        const double textWidth = std::min(bottom.width() - 20, QFontMetricsF(money).horizontalAdvance(_money));
+        const QRectF bottom = _bottom();
+        const double textWidth = std::min(bottom.width() - 20, QFontMetricsF(_fitted.font()).horizontalAdvance(_money));
         const double left = bottom.center().x() - (textWidth + 20) / 2;
         painter.drawPixmap(QPointF(left, bottom.center().y() - 8),
                            MaterialIcons::pixmap(QStringLiteral("add_circle"), 16, ext.blueStandard, devicePixelRatioF()));
-        painter.setFont(money);
+        painter.setFont(_fitted.font());
         painter.setPen(ext.blueStandard);
         painter.drawText(QRectF(left + 20, bottom.top(), textWidth + 1, bottom.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          _money);
     }
 
 private:
+    QRectF _box() const { return QRectF(rect()).adjusted(6.5, 6.5, -6.5, -6.5); }
+    QRectF _bottom() const {
+        const QRectF box = _box();
+        return {box.left() + 8, box.center().y(), box.width() - 16, box.height() / 2 - 3};
+    }
+    void _fit() { _fitted.fit(fontOf(this, 15), _money, _bottom().width() - 20); }
+
     QString _money;
+    FittedText _fitted{12};
 };
 
 }  // namespace
@@ -228,7 +261,27 @@ ChatRoomStatisticsAAShare::ChatRoomStatisticsAAShare(std::shared_ptr<ChatRoom> r
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     layout->addWidget(_scroll);
+    // The continue button is a share of the window's width: it follows the window and the tab.
+    WindowSizeFollower::follow(this, [this](QSize) { _fitContinue(); });
     _rebuild();
+}
+
+int ChatRoomStatisticsAAShare::continueWidth() const {
+    const int share = int(screenSizeOf(this).width() * 0.6);
+    // Never wider than the column it stands in (the tab in a sheet narrower than the window).
+    const int column = width() > 0 ? width() - 2 * 12 : share;
+    return std::max(120, std::min(share, column));
+}
+
+void ChatRoomStatisticsAAShare::_fitContinue() {
+    if (_continue != nullptr) {
+        _continue->setWidth(continueWidth());
+    }
+}
+
+void ChatRoomStatisticsAAShare::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _fitContinue();
 }
 
 void ChatRoomStatisticsAAShare::setCharts(const std::optional<ChargeOverviewResponseCharts>& charts) {
@@ -417,7 +470,9 @@ void ChatRoomStatisticsAAShare::_rebuild() {
             auto* button = new UserFormSubmitButton(active, texts->aaShareContinue(), [this] {
                 *_hooks.showPayFirst = true;
                 QMetaObject::invokeMethod(this, [this] { _rebuild(); }, Qt::QueuedConnection);
-            }, 44, std::max(120, int(width() * 0.6)));
+            }, 44, continueWidth());
+            button->setObjectName(QStringLiteral("aaShareContinue"));
+            _continue = button;
             layout->addWidget(button, 0, Qt::AlignHCenter);
         }
     }

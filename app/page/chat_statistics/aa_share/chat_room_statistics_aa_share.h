@@ -2,6 +2,7 @@
 
 #include "app/page/chat_statistics/aa_share/aa_share_content.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class QScrollArea;
+class UserFormSubmitButton;
 class QVBoxLayout;
 
 // The settlement tab of the statistics screen: the mode selector, one block of figures per member
@@ -33,12 +35,16 @@ public:
     AAShareMode mode() const { return _mode; }
     void setMode(AAShareMode mode);
     const AAShareContent& content() const { return _content; }
+    // The width of "continue": 0.6 of the window's, within the tab.
+    int continueWidth() const;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _rebuild();
+    void _fitContinue();
     QWidget* _modeSelector();
     QWidget* _figureRow(const AAFigureRow& row);
     QWidget* _memberBlock(const AAMemberBlock& block, bool offerSettle);
@@ -52,4 +58,5 @@ private:
     std::optional<ChargeOverviewResponseCharts> _charts;
     AAShareContent _content;
     QScrollArea* _scroll = nullptr;
+    QPointer<UserFormSubmitButton> _continue;
 };

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/style/fitted_text.h"
 
 #include <QEvent>
 #include <QFontInfo>
@@ -27,27 +28,45 @@ constexpr int kKindButtonPadding = 10;
 constexpr int kLeastTitlePixels = 10;
 
 // The section's title, in the free width of the bar: a title longer than that (a long English one
-// in a narrow window) is drawn smaller until it fits, and cut only below the least size.
+// in a narrow window) is drawn smaller until it fits, and cut only below the least size. The size is
+// fitted when the width, the font or the text changes.
 class SectionTitle : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        QFont font = this->font();
-        int pixels = QFontInfo(font).pixelSize();
-        font.setPixelSize(pixels);
-        while (pixels > kLeastTitlePixels && QFontMetricsF(font).horizontalAdvance(text()) > area.width()) {
-            font.setPixelSize(--pixels);
-        }
-        painter.setFont(font);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, area.width()));
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        _fitTitle();
     }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            _fitTitle();
+        }
+    }
+    void paintEvent(QPaintEvent*) override {
+        // QLabel::setText tells nobody: a title set since the last fit is fitted once here.
+        if (_fit.text() != text()) {
+            _fitTitle();
+        }
+        QPainter painter(this);
+        painter.setFont(_fit.font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, _shown);
+    }
+
+private:
+    void _fitTitle() {
+        const QRect area = contentsRect();
+        _fit.fit(font(), text(), area.width());
+        _shown = QFontMetrics(_fit.font()).elidedText(text(), Qt::ElideRight, area.width());
+        update();
+    }
+
+    FittedText _fit{kLeastTitlePixels};
+    QString _shown;
 };
 
 }  // namespace

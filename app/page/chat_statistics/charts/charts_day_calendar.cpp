@@ -25,16 +25,6 @@ QFont calendarFont(const QWidget* widget, double pixels, bool bold = false) {
     return font;
 }
 
-// The largest size from `pixels` down to `least` at which the text fits the width.
-QFont shrunkToFit(const QWidget* widget, const QString& text, double pixels, double least, double width) {
-    QFont font = calendarFont(widget, pixels);
-    while (pixels > least && QFontMetricsF(font).horizontalAdvance(text) > width) {
-        pixels -= 1;
-        font = calendarFont(widget, pixels);
-    }
-    return font;
-}
-
 }  // namespace
 
 ChartsDayCalendar::ChartsDayCalendar(QDate focused, bool weekOnly, QHash<int, ChargeOverviewResponseChartsDay> byDay,
@@ -62,6 +52,31 @@ ChartsDayCalendar::ChartsDayCalendar(QDate focused, bool weekOnly, QHash<int, Ch
     });
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
+    _fitMarks();
+}
+
+void ChartsDayCalendar::_fitMarks() {
+    for (const QDate& day : std::as_const(_days)) {
+        const ChartsDayMarks marks = marksOf(day);
+        const double width = dayRect(day).width() - 4;
+        DayFit& fit = _fits[day];
+        fit.lunar.fit(calendarFont(this, 8), marks.lunar, width);
+        fit.expense.fit(calendarFont(this, kMarkPixels), marks.expense, width);
+        fit.income.fit(calendarFont(this, kMarkPixels), marks.income, width);
+    }
+    update();
+}
+
+void ChartsDayCalendar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _fitMarks();
+}
+
+void ChartsDayCalendar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange) {
+        _fitMarks();
+    }
 }
 
 QString ChartsDayCalendar::markMoney(const std::optional<Money>& value, ChargeKind kind) {
@@ -191,19 +206,19 @@ void ChartsDayCalendar::paintEvent(QPaintEvent*) {
         painter.drawText(number, Qt::AlignCenter, QString::number(day.day()));
 
         const ChartsDayMarks marks = marksOf(day);
+        const DayFit& fit = _fits[day];
         const double width = cell.width() - 4;
         double y = cell.top() + kDayNumberHeight;
         // The marks stay inside their day: nothing they draw reaches the next week's row.
         painter.save();
         painter.setClipRect(cell);
         if (zh) {
-            painter.setFont(shrunkToFit(this, marks.lunar, 8, 4, width));
+            painter.setFont(fit.lunar.font());
             painter.setPen(marks.lunarColour);
             painter.drawText(QRectF(cell.left() + 2, y, width, kLunarHeight), Qt::AlignCenter, marks.lunar);
             y += kLunarHeight;
         }
-        const auto line = [&](const QString& text, const QColor& colour) {
-            const QFont font = shrunkToFit(this, text, kMarkPixels, 6, width);
+        const auto line = [&](const QString& text, const QFont& font, const QColor& colour) {
             painter.setFont(font);
             painter.setPen(colour);
             // A line as high as its text's size: the glyphs' ink centred on it, whatever room the
@@ -216,10 +231,10 @@ void ChartsDayCalendar::paintEvent(QPaintEvent*) {
             y += kMarkPixels;
         };
         if (marks.expenseLine) {
-            line(marks.expense, ext.expenseGreen);
+            line(marks.expense, fit.expense.font(), ext.expenseGreen);
         }
         if (marks.incomeLine) {
-            line(marks.income, ext.incomeYellow);
+            line(marks.income, fit.income.font(), ext.incomeYellow);
         }
         painter.restore();
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/charge/charge_overview_response_charts.h"
 #include "app/core/network_api/charge/chat_enums.h"
+#include "common/ui/style/fitted_text.h"
 
 #include <QColor>
 #include <QDate>
@@ -60,11 +61,24 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A day's texts at the sizes they fit its cell: the label from 8 px, the money lines from 11 px.
+    struct DayFit {
+        FittedText lunar{4};
+        FittedText expense{6};
+        FittedText income{6};
+    };
+
     std::optional<QDate> _dayAt(const QPoint& point) const;
+    // Fits every day's texts to its cell again (after a resize, a font or language change).
+    void _fitMarks();
+
+    QHash<QDate, DayFit> _fits;
 
     QDate _focused;
     QDate _selected;

@@ -11,6 +11,7 @@
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/tablet/padding_widget.h"
+#include "common/ui/tablet/window_size_follower.h"
 
 #include <QHash>
 #include <QMouseEvent>
@@ -138,6 +139,12 @@ DataChartPieView::DataChartPieView(QList<DataChartPieItem> items, Options option
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
+    // The pie's side is a share of the window's width: its height follows the window's resizes.
+    WindowSizeFollower::follow(this, [this](QSize) {
+        setFixedHeight(sizeHint().height());
+        updateGeometry();
+        update();
+    });
 }
 
 QList<int> DataChartPieView::percentTenths(const QList<DataChartPieItem>& items) {

@@ -9,7 +9,7 @@
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/export/export_charge_rows.h"
 #include "app/page/widgets/fitted_name_label.h"
-#include "app/page/chat_statistics/filter/filter_chip_flow.h"
+#include "common/ui/views/flow_layout.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
@@ -22,6 +22,7 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/kit_switch.h"
+#include "common/utils/theme/material_swatch.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/log.h"
@@ -185,7 +186,7 @@ void ChatroomExportItemsPage::_build() {
     picture->addWidget(_name);
     _members = new QWidget;
     // Each chip ends in its own 12 px; the lines stand 6 px apart.
-    auto* flow = new FilterChipFlow({.betweenLines = 6}, _members);
+    auto* flow = new FlowLayout({.betweenLines = 6}, _members);
     flow->setContentsMargins(36, 24, 36, 24);
     for (const FamilyResponseMember& member : _controller->familyMembers) {
         auto* chip = new QWidget;
@@ -259,8 +260,11 @@ void ChatroomExportItemsPage::_build() {
     auto* switchLine = new QHBoxLayout(switchRow);
     switchLine->setContentsMargins(0, 0, 0, 0);
     switchLine->setSpacing(6);
-    _chartSwitch = new KitSwitch;
-    _chartSwitch->setObjectName(QStringLiteral("exportChartSwitch"));
+    auto* chartSwitch = new KitSwitch;
+    chartSwitch->setObjectName(QStringLiteral("exportChartSwitch"));
+    // Light blue when on, whatever the theme's colour.
+    chartSwitch->setActiveColor(materialSwatch(QStringLiteral("lightBlue")).primary());
+    _chartSwitch = chartSwitch;
     connect(_chartSwitch, &QAbstractButton::toggled, this, [this](bool on) { setShowCharts(on); });
     switchLine->addWidget(_chartSwitch);
     switchLine->addWidget(exportLabel(texts->showStatisticsChart(), 12, ext.black06));

@@ -5,7 +5,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/options/member_chip.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
-#include "app/page/chat_statistics/filter/filter_chip_flow.h"
+#include "common/ui/views/flow_layout.h"
 #include "app/page/chat_statistics/filter/filter_input.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/widgets/charge_kind_colors.h"
@@ -349,7 +349,7 @@ QWidget* StatisticsFilterPage::_textChips(const QString& section, const QStringL
     config.update(this);
     auto* box = new QWidget;
     // Each chip keeps 10 px to its right and 4 px above and below.
-    auto* flow = new FilterChipFlow({.right = 10, .above = 4, .below = 4}, box);
+    auto* flow = new FlowLayout({.right = 10, .above = 4, .below = 4}, box);
     for (const QString& text : texts) {
         flow->addWidget(_tappable(section, text, filterTextChip(text, chosen == text, config), [tap, text] { tap(text); }));
     }
@@ -380,7 +380,7 @@ QWidget* StatisticsFilterPage::_currencyChips() {
     config.update(this);
     auto* box = new QWidget;
     // Currency chips keep 5 px above them.
-    auto* flow = new FilterChipFlow({.right = 10, .above = 5, .below = 4}, box);
+    auto* flow = new FlowLayout({.right = 10, .above = 5, .below = 4}, box);
     for (const QString& code : _form.currencyChips()) {
         const auto currency = ChargeCurrencyExtension::tryCreate(code);
         const QString label = currency ? ChatCurrencyExtension::toSymbolText(*currency) : code;

@@ -8,6 +8,7 @@
 #include "app/utils/currency/format_money.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/style/fitted_text.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/common_widget.h"
@@ -15,6 +16,7 @@
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/rx.h"
 #include "common/utils/theme/scalable_font_size.h"
 #include "common/utils/theme/text_style.h"
 
@@ -29,12 +31,17 @@
 #include <QVBoxLayout>
 
 // One total: white label over the amount on a rounded box of the total's colour; the amount
-// shrinks until it fits on one line.
+// shrinks until it fits on one line (fitted when the amount, the font or the width changes).
 class SummaryBox : public QWidget {
 public:
     explicit SummaryBox(QWidget* parent) : QWidget(parent) {
         setMinimumHeight(56 + 16);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The amount's size follows the user's font scaling.
+        observeReactive(this, {&ScalableFontSize::scalingFactor()}, [this] {
+            _fit();
+            update();
+        });
     }
     QSize sizeHint() const override { return {120, 56 + 16}; }
 
@@ -43,48 +50,59 @@ public:
         _label = label;
         _amount = amount;
         setAccessibleName(label);
+        _fit();
         update();
     }
     QString label() const { return _label; }
     QString amount() const { return _amount; }
-    // The amount's font size (px) as last painted.
-    double amountSize() const { return _amountSize; }
+    // The amount's font size (px).
+    double amountSize() const { return _amountFit.pixelSize(); }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        _fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::FontChange) {
+            _fit();
+        }
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4.5, 8, -16, -8);
+        const QRectF box = _box();
         QPainterPath path;
         path.addRoundedRect(box, 6, 6);
         painter.fillPath(path, _colour);
-        const QRectF inner = box.adjusted(12, 6, -8, -6);
+        const QRectF inner = _inner();
         painter.setPen(Qt::white);
         QFont small = font();
         small.setPixelSize(11);
         painter.setFont(small);
         const QRectF top(inner.left(), inner.top(), inner.width(), inner.height() / 2);
         painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, _label);
-        QFont big = font();
-        big.setBold(true);
-        // 15 px at the user's font scaling; long amounts shrink rather than wrap or cut.
-        double size = ScalableFontSize::fs_15();
-        TextStyle::setFontPixelSize(big, size);
-        while (size > 4 && QFontMetricsF(big).horizontalAdvance(_amount) > inner.width()) {
-            size -= 0.5;
-            TextStyle::setFontPixelSize(big, size);
-        }
-        _amountSize = size;
-        painter.setFont(big);
+        painter.setFont(_amountFit.font());
         const QRectF bottom(inner.left(), top.bottom(), inner.width(), inner.height() / 2);
         painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, _amount);
     }
 
 private:
+    QRectF _box() const { return QRectF(rect()).adjusted(4.5, 8, -16, -8); }
+    QRectF _inner() const { return _box().adjusted(12, 6, -8, -6); }
+    void _fit() {
+        // 15 px at the user's font scaling; long amounts shrink rather than wrap or cut.
+        QFont big = font();
+        big.setBold(true);
+        TextStyle::setFontPixelSize(big, ScalableFontSize::fs_15());
+        _amountFit.fit(big, _amount, _inner().width());
+    }
+
     QColor _colour;
     QString _label;
     QString _amount;
-    double _amountSize = 0;
+    FittedText _amountFit{4};
 };
 
 namespace {

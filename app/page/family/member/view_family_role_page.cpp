@@ -17,6 +17,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -33,11 +34,10 @@ namespace {
 
 constexpr int kMemberViewAvatar = 72;
 
-// An outlined button of the bottom bar, at least 30% of the page wide.
-QPushButton* memberViewButton(const QString& text, QWidget* page) {
+// An outlined button of the bottom bar; the page holds it to at least 30% of its width.
+QPushButton* memberViewButton(const QString& text) {
     auto* button = new QPushButton(text);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumWidth(int(page->width() * 0.3));
     button->setMinimumHeight(40);
     const QColor line = KitStyle::color(PaletteColor::c_black60);
     const QColor text_ = KitStyle::color(PaletteColor::c_black80);
@@ -54,6 +54,17 @@ QLabel* memberViewCell(const QString& text, TextStyleName style) {
     cell->setWordWrap(false);
     cell->setAlignment(Qt::AlignCenter);
     cell->setContentsMargins(2, 6, 2, 6);
+    return cell;
+}
+
+// A record's name: centred on one line, cut with an ellipsis at whatever width its column gets.
+ElidedLabel* memberViewNameCell(const QString& text) {
+    auto* cell = new ElidedLabel(text, 1);
+    cell->setObjectName(QStringLiteral("memberInviteRecordName"));
+    WidgetStyle::setTextStyle(cell, TextStyleName::f_11_black80_table);
+    cell->setAlignment(Qt::AlignCenter);
+    cell->setContentsMargins(2, 6, 2, 6);
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return cell;
 }
 
@@ -134,12 +145,9 @@ QWidget* ViewFamilyRolePage::buildMemberInvitingRecordList(const QList<FamilyRes
         const QStringList values{record.name().value_or(QString()), record.targetPhone().value_or(QString()),
                                  record.inviteTime().value_or(QString()), record.joinTime().value_or(QStringLiteral("-")),
                                  record.status().value_or(QString())};
-        for (int column = 0; column < values.size(); ++column) {
-            QLabel* cell = memberViewCell(values.at(column), TextStyleName::f_11_black80_table);
-            if (column == 0) {
-                cell->setText(cell->fontMetrics().elidedText(values.at(column), Qt::ElideRight, 60));
-            }
-            grid->addWidget(cell, row, column);
+        grid->addWidget(memberViewNameCell(values.at(0)), row, 0);
+        for (int column = 1; column < values.size(); ++column) {
+            grid->addWidget(memberViewCell(values.at(column), TextStyleName::f_11_black80_table), row, column);
         }
         ++row;
     }
@@ -224,13 +232,13 @@ void ViewFamilyRolePage::_rebuild() {
     buttons->setContentsMargins(FamilyPageKit::kMargin, 8, FamilyPageKit::kMargin, 16);
     buttons->addStretch(1);
     if (can.showDisBind()) {
-        auto* unbind = memberViewButton(can.isMe ? S::current()->familyExitAccount() : s->disBindUser(), this);
+        auto* unbind = memberViewButton(can.isMe ? S::current()->familyExitAccount() : s->disBindUser());
         unbind->setObjectName(QStringLiteral("memberDisBind"));
         connect(unbind, &QPushButton::clicked, this, [this] { startGuarded(disBindMember(), QStringLiteral("disBind")); });
         buttons->addWidget(unbind);
     }
     if (can.showInvite()) {
-        auto* invite = memberViewButton(s->inviteNow(), this);
+        auto* invite = memberViewButton(s->inviteNow());
         invite->setObjectName(QStringLiteral("memberInvite"));
         connect(invite, &QPushButton::clicked, this,
                 [this] { startGuarded(callMemberInvite(), QStringLiteral("memberInvite")); });
@@ -238,6 +246,24 @@ void ViewFamilyRolePage::_rebuild() {
     }
     buttons->addStretch(1);
     static_cast<QVBoxLayout*>(_content->layout())->addLayout(buttons);
+    _sizeButtons();
+}
+
+void ViewFamilyRolePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _sizeButtons();
+}
+
+void ViewFamilyRolePage::_sizeButtons() {
+    if (_content == nullptr) {
+        return;
+    }
+    // Each at least 30% of the page, however the window is resized.
+    for (const char* name : {"memberDisBind", "memberInvite"}) {
+        if (auto* button = _content->findChild<QPushButton*>(QLatin1String(name))) {
+            button->setMinimumWidth(int(width() * 0.3));
+        }
+    }
 }
 
 QCoro::Task<void> ViewFamilyRolePage::disBindMember() {

@@ -46,9 +46,13 @@ public:
     static QWidget* buildMemberInvitingRecordList(const QList<FamilyResponseMemberInvitedRecord>& records,
                                                   const std::optional<FamilyResponseMember>& member);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     FamilyController* _families;
     void _rebuild();
+    void _sizeButtons();
 
     qint64 _memId = 0;
     qint64 _familyId = 0;

@@ -38,14 +38,14 @@ CurrencyListView::CurrencyListView(QStringList favourites, OnSelect onSelect, Di
     auto* root = new QVBoxLayout(sheet);
     root->setContentsMargins(0, 16, 0, 0);
     root->setSpacing(0);
-    _field = new QLineEdit(sheet);
+    // The developer sheet's field is labelled and hinted in English in both languages.
+    auto* outlined = new OutlinedField(S::current()->devCurrencySearch(), S::current()->devCurrencySearch(), QPixmap(),
+                                       searchFieldOutline(ext), sheet);
+    _field = outlined->lineEdit();
     _field->setObjectName(QStringLiteral("currencyListSearch"));
-    // The developer sheet is labelled in English in both languages.
-    _field->setPlaceholderText(S::current()->devCurrencySearch());
-    WidgetStyle::setLook(_field, searchFieldLook(ext));
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setContentsMargins(16, 0, 16, 8);
-    fieldRow->addWidget(_field);
+    fieldRow->addWidget(outlined);
     root->addLayout(fieldRow);
     auto* scroll = new QScrollArea(sheet);
     scroll->setWidgetResizable(true);

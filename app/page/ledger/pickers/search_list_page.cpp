@@ -5,6 +5,7 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/views/outlined_field.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 
@@ -43,13 +44,8 @@ QToolButton* searchListIconButton(const QString& name, const QColor& colour, QWi
 
 }  // namespace
 
-WidgetLook searchFieldLook(const AppThemeExtension& ext) {
-    return {.text = ext.black06,
-            .background = QColor(Qt::transparent),
-            .border = ext.grayC7,
-            .radius = 6,
-            .fontPixelSize = 15,
-            .padding = QMargins(8, 6, 8, 6)};
+OutlinedField::Look searchFieldOutline(const AppThemeExtension& ext) {
+    return {.text = ext.black06, .hint = ext.gray99, .border = ext.grayC7, .focus = ext.blueStandard};
 }
 
 SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser closer, QWidget* parent)
@@ -68,19 +64,17 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
 
     _fieldBox = new QWidget(this);
     auto* fieldRow = new QHBoxLayout(_fieldBox);
-    fieldRow->setContentsMargins(16, 10, 16, 6);
-    _field = new QLineEdit(_fieldBox);
+    fieldRow->setContentsMargins(16, 4, 16, 6);
+    // An outlined field with the search icon before the text, labelled and hinted "search".
+    const QString search = S::current()->searchListSearch();
+    auto* outlined = new OutlinedField(search, search,
+                                       MaterialIcons::pixmap(QStringLiteral("search"), 18, ext.gray99, devicePixelRatioF()),
+                                       searchFieldOutline(ext), _fieldBox);
+    outlined->setObjectName(QStringLiteral("pickerSearchBox"));
+    _field = outlined->lineEdit();
     _field->setObjectName(QStringLiteral("pickerSearchField"));
-    _field->setPlaceholderText(S::current()->searchListSearch());
     _field->setClearButtonEnabled(true);
-    const QPixmap lens = MaterialIcons::pixmap(QStringLiteral("search"), 18, ext.gray99, devicePixelRatioF());
-    if (!lens.isNull()) {
-        _field->addAction(QIcon(lens), QLineEdit::LeadingPosition);
-    }
-    WidgetLook look = searchFieldLook(ext);
-    look.focusBorder = ext.blueStandard;
-    WidgetStyle::setLook(_field, look);
-    fieldRow->addWidget(_field);
+    fieldRow->addWidget(outlined);
     frame.root->insertWidget(1, _fieldBox);
     connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         Log::d(QStringLiteral("picker search: ") + text);

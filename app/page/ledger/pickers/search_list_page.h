@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/dialog/dialog_route.h"
+#include "common/ui/views/outlined_field.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QList>
@@ -14,13 +15,14 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 
-// The page of a searchable picker in the bottom dialog: an app bar with a close button and a search
-// toggle, the search field while search is on, then one scrolling list of the favourite rows, a
-// divider and the rows matching the search text. A subclass supplies the rows and calls `populate`
-// once its data is ready; a row's tap hands its item to the caller and closes the dialog.
-// The rounded, thinly framed search field of the pickers.
-WidgetLook searchFieldLook(const AppThemeExtension& ext);
+// The outline of the pickers' labelled search field, taking the theme's blue while it has the focus.
+OutlinedField::Look searchFieldOutline(const AppThemeExtension& ext);
 
+// The page of a searchable picker in the bottom dialog: an app bar with a close button and a search
+// toggle, the search field while search is on (outlined, with the search icon, the label and hint
+// "search"), then one scrolling list of the favourite rows, a divider and the rows matching the search
+// text. A subclass supplies the rows and calls `populate` once its data is ready; a row's tap hands
+// its item to the caller and closes the dialog.
 class SearchListPage : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "app/generated/l10n.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/clock.h"
 
@@ -23,23 +24,12 @@ QLabel* timeZoneRowLabel(const QString& text, const AppTextStyle& style, QWidget
     return label;
 }
 
-// A label that cuts its one line with an ellipsis at the width it is given.
-class TimeZoneElidedLabel : public QLabel {
-public:
-    TimeZoneElidedLabel(QString text, QWidget* parent) : QLabel(parent), _full(std::move(text)) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(_full);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString _full;
-};
+// A line cut with an ellipsis at the width the row gives it.
+ElidedLabel* timeZoneElidedLabel(const QString& text, QWidget* parent) {
+    auto* label = new ElidedLabel(text, 1, parent);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
 
 }  // namespace
 
@@ -54,12 +44,12 @@ TimeZoneRow::TimeZoneRow(const TimeZoneItem& item, std::function<void()> onTap, 
     line->setContentsMargins(16, 8, 16, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new TimeZoneElidedLabel(item.name, panel);
+    auto* name = timeZoneElidedLabel(item.name, panel);
     ext.f_15_black06().applyTo(name);
     name->setObjectName(QStringLiteral("timeZoneName"));
     texts->addWidget(name);
     if (item.cities && !item.cities->isEmpty()) {
-        auto* cities = new TimeZoneElidedLabel(*item.cities, panel);
+        auto* cities = timeZoneElidedLabel(*item.cities, panel);
         ext.f_12_gray99().applyTo(cities);
         cities->setObjectName(QStringLiteral("timeZoneCities"));
         texts->addWidget(cities);

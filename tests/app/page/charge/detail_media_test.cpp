@@ -124,36 +124,39 @@ TEST_F(DetailPageTest, Pictures) {
             b.changeLogs() = detailAnswer("13", "x").data()->updates();
         });
     };
-    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&](Look& look) {
-        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        StackWindow window(QSize(1280, 1280), [&] {
-            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user, withLog(), std::nullopt, shownRoom());
-            page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
-                co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
+    for (const int width : {1280, 420}) {
+        LookGrabs::everyLook(QStringLiteral("charge_detail"), width > 420 ? QStringLiteral("page") : QStringLiteral("page_phone"),
+                             [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            StackWindow window(QSize(width, 1280), [&] {
+                auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user, withLog(), std::nullopt, shownRoom());
+                page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
+                    co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
+                });
+                return page;
             });
-            return page;
-        });
-        settle();
-        auto* page = window.shown<ChargeDetailsPage>();
-        ASSERT_NE(page, nullptr);
-        ASSERT_NE(page->mapPicture(), nullptr);
-        const auto loaded = [&] {
-            bool all = page->mapPicture()->state() == UrlImage::State::image;
-            for (HeroWidget* tile : page->findChildren<HeroWidget*>()) {
-                all = all && tile->findChild<UrlImage*>()->state() == UrlImage::State::image;
+            settle();
+            auto* page = window.shown<ChargeDetailsPage>();
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->mapPicture(), nullptr);
+            const auto loaded = [&] {
+                bool all = page->mapPicture()->state() == UrlImage::State::image;
+                for (HeroWidget* tile : page->findChildren<HeroWidget*>()) {
+                    all = all && tile->findChild<UrlImage*>()->state() == UrlImage::State::image;
+                }
+                return all;
+            };
+            for (int i = 0; i < 400 && !loaded(); ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
             }
-            return all;
-        };
-        for (int i = 0; i < 400 && !loaded(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(5);
-        }
-        EXPECT_TRUE(loaded());
-        look.grab(&window.window());
-        look.showsTexts({S::current()->detailTitle(), S::current()->chargeTime(), S::current()->chargeWeather(),
-                         QStringLiteral("永和"), S::current()->detailDelete()});
-        look.nothingClipped();
-    });
+            EXPECT_TRUE(loaded());
+            look.grab(&window.window());
+            look.showsTexts({S::current()->detailTitle(), S::current()->chargeTime(), S::current()->chargeWeather(),
+                             QStringLiteral("永和"), S::current()->detailDelete()});
+            look.nothingClipped();
+        });
+    }
     LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("sheet"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StackWindow window(QSize(1280, 900));

@@ -67,6 +67,7 @@ struct DetailValues {
     QString dbId = QStringLiteral("d-31");
     QStringList images;
     QList<std::optional<QString>> thumbs;
+    std::vector<qint64> members{8, 7, 42};
 };
 
 // A charge of ledger 12 with every optional part the values ask for.
@@ -79,7 +80,7 @@ inline ChatMessageItem detailMessage(const DetailValues& v = {}) {
         b.categoryName() = QStringLiteral("早餐");
         b.chargeDesc() = QStringLiteral("豆浆 & 油条");
         b.chargeShop() = QStringLiteral("永和");
-        b.chargeMembers() = ImmutableList<qint64>({8, 7, 42});
+        b.chargeMembers() = ImmutableList<qint64>(v.members);
         b.chargeCashier() = 8;
         if (v.foreign) {
             b.foreignCurrency() = ChargeCurrency([](ChargeCurrencyBuilder& c) {

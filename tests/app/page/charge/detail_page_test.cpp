@@ -326,43 +326,58 @@ TEST_F(DetailPageTest, ThePlacesMapFitsThePageAtEveryWidth) {
     }
 }
 
-TEST_F(DetailPageTest, TappingThePlaceOffersTheMapsAndOpensTheChosenWebMap) {
+// Only the map picture opens a map, in both forms; an address part filters in the list and is
+// text in the sheet, and the altitude is text in both.
+TEST_F(DetailPageTest, TappingTheMapPictureOffersTheMapsAndOpensTheChosenWebMap) {
     addRoom();
     OsScope os{QStringLiteral("linux")};
     ScriptedDialogs dialogs;
     ScopedRecordingLauncher launcher;
     struct Case {
         bool sheet;
-        const char* tapped;  // a plain part of the place; in the list the parts filter instead
+        const char* part;  // an address part, tapped before the picture
+        int filtersByPart;
         int choice;
         const char* host;
     };
     const Case cases[] = {
-        {false, "海拔44m", 0, "api.map.baidu.com"},
-        {true, "东城区", 1, "uri.amap.com"},
+        {false, "海拔44m", 0, 0, "api.map.baidu.com"},
+        {false, "东城区", 1, 0, "api.map.baidu.com"},
+        {true, "东城区", 0, 1, "uri.amap.com"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tapped);
+        SCOPED_TRACE(std::string(c.part) + (c.sheet ? " sheet" : " list"));
         DetailValues values;
         values.place = true;
         values.dbId.clear();
         ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), !c.sheet, shownRoom());
+        page.resize(420, 900);
+        page.show();
+        settle();
         int filtered = 0;
         page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++filtered; });
         QLabel* part = nullptr;
         for (QLabel* label : page.findChildren<QLabel*>()) {
-            if (label->text() == QString::fromUtf8(c.tapped)) {
+            if (label->text() == QString::fromUtf8(c.part)) {
                 part = label;
             }
         }
         ASSERT_NE(part, nullptr);
         launcher->launched.clear();
-        dialogs.answerIconTextSelect(c.choice);
+        const std::size_t asked = dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).size();
         QTest::mouseClick(part, Qt::LeftButton);
         settle();
+        EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).size(), asked) << "an address part opens no map";
+        EXPECT_TRUE(launcher->launched.empty());
+        EXPECT_EQ(filtered, c.filtersByPart);
 
+        auto* map = page.findChild<QWidget*>(QStringLiteral("detailMap"));
+        ASSERT_NE(map, nullptr);
+        dialogs.answerIconTextSelect(c.choice);
+        QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(20, 20));
+        settle();
         const auto calls = dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect);
-        ASSERT_FALSE(calls.empty());
+        ASSERT_EQ(calls.size(), asked + 1);
         EXPECT_EQ(calls.back().title, QStringLiteral("位置"));
         EXPECT_EQ(calls.back().items, (QStringList{QStringLiteral("百度地图"), QStringLiteral("高德地图"),
                                                    QStringLiteral("腾讯地图"), QStringLiteral("Google Maps")}));
@@ -374,7 +389,7 @@ TEST_F(DetailPageTest, TappingThePlaceOffersTheMapsAndOpensTheChosenWebMap) {
         const QUrlQuery query(opened);
         const QString key = c.choice == 0 ? QStringLiteral("title") : QStringLiteral("name");
         EXPECT_EQ(query.queryItemValue(key, QUrl::FullyDecoded), QStringLiteral("支出早餐¥12.50"));
-        EXPECT_EQ(filtered, 0);
+        EXPECT_EQ(filtered, c.filtersByPart);
     }
     EXPECT_TRUE(toasts->texts().empty());
 }

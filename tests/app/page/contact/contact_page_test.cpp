@@ -7,6 +7,7 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
 #include "app/page/contact/contact_page.h"
+#include "common/ui/views/elided_label.h"
 #include "app/page/contact/user_counts_widget.h"
 #include "common/ui/views/click_utils.h"
 #include "common/utils/config/package_info_util.h"
@@ -237,18 +238,27 @@ TEST_F(ContactPageTest, AnAdministratorsStatisticsAreAskedOncePerOpening) {
     EXPECT_TRUE(texts.contains(QStringLiteral("userCount")));
     EXPECT_TRUE(texts.contains(QStringLiteral("userNewCounts")));
     EXPECT_NE(page->adminBlock()->findChild<UserCountsWidget*>(), nullptr);
-    // The daily list's row shows its raw text on one line, cut where it is wider than half the window.
-    const QLabel* raw = nullptr;
-    for (const QLabel* label : page->adminBlock()->findChildren<QLabel*>()) {
+    // The daily list's row shows its raw text on one line, cut where it is wider than half the window,
+    // however the window is resized.
+    ElidedLabel* raw = nullptr;
+    for (ElidedLabel* label : page->adminBlock()->findChildren<ElidedLabel*>()) {
+        texts << label->text();
         if (label->text().startsWith(QStringLiteral("[{"))) {
             raw = label;
         }
     }
     ASSERT_NE(raw, nullptr) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(raw->text().contains(QStringLiteral("strDate")));
-    EXPECT_TRUE(raw->text().endsWith(QChar(0x2026))) << raw->text().toStdString();
-    EXPECT_FALSE(raw->wordWrap());
-    EXPECT_LE(raw->maximumWidth(), std::max(80, page->window()->width() / 2));
+    EXPECT_EQ(raw->maxLines(), 1);
+    for (const int width : {390, 1280, 600}) {
+        SCOPED_TRACE(width);
+        page->resize(width, 844);
+        flushEvents();
+        EXPECT_EQ(raw->maximumWidth(), std::max(80, width / 2));
+        EXPECT_LE(raw->width(), width / 2);
+        EXPECT_TRUE(raw->shownText().endsWith(QChar(0x2026))) << raw->shownText().toStdString();
+        EXPECT_TRUE(raw->text().contains(QStringLiteral("strDate")));
+    }
     EXPECT_EQ(page->adminBlock()->findChild<QWidget*>(QStringLiteral("contactUserNewCounts")), nullptr);
 
     // Rebuilds (language, theme) reuse the answer.

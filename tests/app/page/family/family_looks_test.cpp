@@ -105,6 +105,14 @@ TEST_F(FamilyLooksTest, EveryScreenAndSheet) {
                                  QStringLiteral("/chatroom/member_view?memId=%1").arg(world.babyMember), {},
                                  [](ViewFamilyRolePage* p) { settle([p] { return p->records().has_value(); }); });
     });
+    // The same in a desktop-wide window: the buttons follow the page, the records' names their column.
+    window->resize(QSize(1280, 780));
+    LookGrabs::everyLook(folder, QStringLiteral("member_view_baby_wide"), [&](Look& look) {
+        page<ViewFamilyRolePage>(look, {S::current()->viewFamilyRole(), QStringLiteral("宝宝"), S::current()->inviteNow()},
+                                 QStringLiteral("/chatroom/member_view?memId=%1").arg(world.babyMember), {},
+                                 [](ViewFamilyRolePage* p) { settle([p] { return p->records().has_value(); }); });
+    });
+    window->resize(QSize(400, 780));
     LookGrabs::everyLook(folder, QStringLiteral("member_view_bob"), [&](Look& look) {
         page<ViewFamilyRolePage>(look, {S::current()->viewFamilyRole(), QStringLiteral("Bob")},
                                  QStringLiteral("/chatroom/member_view?memId=%1").arg(world.bobMember));

@@ -10,12 +10,14 @@
 #include "app/page/family/member/view_family_role_page.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/social_share/share_task_type_dialog.h"
+#include "common/ui/views/elided_label.h"
 #include "tests/app/page/family/family_pages_fixture.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace family_pages;
 
@@ -165,6 +167,45 @@ TEST_F(FamilyPagesTest, TheManagerUnbindsAnotherUserAfterConfirmingAndTheRecords
     settle([&] { return topName() == QStringLiteral("/home"); });
     EXPECT_EQ(topName(), QStringLiteral("/home"));
     EXPECT_FALSE(member(world.bobMember)->userId().has_value());
+}
+
+// The bottom buttons take at least 30 % of the page whatever the window's width, following it as it
+// is resized; a record's name is cut at its column (and still read whole), not at a fixed width.
+TEST_F(FamilyPagesTest, TheMemberViewFollowsTheWindowsWidth) {
+    asAlice();
+    auto* page = open<ViewFamilyRolePage>(memberViewRoute(world.bobMember));
+    ASSERT_NE(page, nullptr);
+    for (const int width : {420, 1280, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(QSize(width, 860));
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("memberDisBind"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(page->width(), width - 2);
+        EXPECT_GE(button->width(), int(page->width() * 0.3));
+    }
+
+    const QString name = QStringLiteral("Bartholomew Montgomery");
+    const FamilyResponseMember named =
+        ruleMember(11, std::nullopt, 0).rebuild([&](FamilyResponseMemberBuilder& m) { m.name() = name; });
+    const QList<FamilyResponseMemberInvitedRecord> records{FamilyResponseMemberInvitedRecord(
+        [&](FamilyResponseMemberInvitedRecordBuilder& b) { b.name() = name; })};
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    column->addWidget(ViewFamilyRolePage::buildMemberInvitingRecordList(records, named));
+    column->addStretch(1);
+    auto* cell = host.findChild<ElidedLabel*>(QStringLiteral("memberInviteRecordName"));
+    ASSERT_NE(cell, nullptr);
+    host.resize(1280, 200);
+    host.show();
+    flushEvents();
+    EXPECT_FALSE(cell->isElided()) << "a wide column shows the whole name";
+    EXPECT_EQ(cell->shownText(), name);
+    host.resize(420, 200);
+    flushEvents();
+    EXPECT_TRUE(cell->isElided()) << cell->width();
+    EXPECT_EQ(cell->text(), name);
+    EXPECT_EQ(cell->accessibleName(), name);
+    EXPECT_LE(QFontMetrics(cell->font()).horizontalAdvance(cell->shownText()), cell->contentsRect().width());
 }
 
 TEST_F(FamilyPagesTest, AnInvitationFromTheViewReloadsItsRecords) {

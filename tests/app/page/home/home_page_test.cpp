@@ -1,3 +1,4 @@
+#include "common/ui/views/elided_label.h"
 #include "tests/support/registry_context.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/core/init/app_global_vars.h"
@@ -62,10 +63,14 @@ TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
     // The opened ledger's card is shaded, the others not.
     EXPECT_GT(page.tabHome()->cards()[1]->shade().alpha(), 0);
     EXPECT_EQ(page.tabHome()->cards()[0]->shade().alpha(), 0);
-    // In dark mode every card is darkened under its light texts, the opened one most.
+    EXPECT_EQ(page.tabHome()->cards()[1]->shade().alpha(), qRound(255 * 0.12));
+    // In dark mode every other card is darkened by 70 % under its light texts; the opened one takes
+    // its 12 % in place of that (not on top of it), as dark as its light texts need over its cover.
     AppTheme::instance()->changeThemeMode(ThemeMode::dark);
     EXPECT_EQ(page.tabHome()->cards()[0]->shade().alpha(), qRound(255 * 0.7));
-    EXPECT_GT(page.tabHome()->cards()[1]->shade().alpha(), page.tabHome()->cards()[0]->shade().alpha());
+    const int opened = page.tabHome()->cards()[1]->shade().alpha();
+    EXPECT_GE(opened, qRound(255 * 0.12));
+    EXPECT_LT(opened, qRound(255 * 0.7)) << "the opened card stands out lighter";
     AppTheme::instance()->changeThemeMode(ThemeMode::light);
 
     // The profile tab brings the brand picture back.
@@ -264,19 +269,22 @@ TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
     screen.show();
     const QString full = tab->titleText();
     ASSERT_TRUE(full.endsWith(QStringLiteral("(3)"))) << full.toStdString();
-    const QLabel* shown = tab->findChild<QLabel*>(QStringLiteral("homeTitle"));
+    const ElidedLabel* shown = tab->findChild<ElidedLabel*>(QStringLiteral("homeTitle"));
     ASSERT_NE(shown, nullptr);
     tab->setGeometry(0, 0, 375, 700);
     QTest::qWait(10);
-    EXPECT_EQ(shown->text(), full);
+    EXPECT_EQ(shown->shownText(), full);
     // So narrow that only the title's start fits.
     const int room = shown->fontMetrics().horizontalAdvance(full) / 2;
     tab->setGeometry(0, 0, room + tab->menuButton()->width() + 4, 700);
     QTest::qWait(10);
     ASSERT_LT(shown->width(), shown->fontMetrics().horizontalAdvance(full));
-    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
-    EXPECT_TRUE(full.startsWith(shown->text().chopped(1))) << shown->text().toStdString();
-    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+    EXPECT_TRUE(shown->shownText().endsWith(QChar(0x2026))) << shown->shownText().toStdString();
+    EXPECT_TRUE(full.startsWith(shown->shownText().chopped(1))) << shown->shownText().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->shownText()), shown->width());
+    // What the title is, read by a screen reader or a test, is the whole title.
+    EXPECT_EQ(shown->text(), full);
+    EXPECT_EQ(shown->accessibleName(), full);
     EXPECT_EQ(tab->titleText(), full);
 }
 
@@ -530,6 +538,18 @@ TEST_F(HomePageTest, ACardLiftsADarkCoverAndLeavesAPaleOne) {
         homeLedger(9, QStringLiteral("Cover"), {QStringLiteral("Alice")}, {{"coverImage", "0xff000000"}}));
     EXPECT_EQ(dark.veil().alpha(), 0);
     EXPECT_GT(dark.shade().alpha(), 0);
+    // Opened in the wide layout: a dark cover needs no darkening, so the card's 12 % alone.
+    dark.setTabletLayout(true);
+    dark.setActive(true);
+    EXPECT_EQ(dark.shade().alpha(), qRound(255 * 0.12));
+    // A light cover is lowered as far as the light texts need, no further.
+    EXPECT_DOUBLE_EQ(HomeLedgerCard::darkShadeOpacity(Qt::black), 0);
+    const double light = HomeLedgerCard::darkShadeOpacity(QColor(0xF6, 0xFB, 0xF9));
+    EXPECT_GT(light, 0.12);
+    EXPECT_LT(light, 0.7);
+    const QColor lowered = QColor::fromRgbF(float(0xF6 / 255.0 * (1 - light)), float(0xFB / 255.0 * (1 - light)),
+                                            float(0xF9 / 255.0 * (1 - light)));
+    EXPECT_NEAR(ColorUtil::relativeLuminance(lowered), HomeLedgerCard::kDarkReadableLuminance, 0.01);
     AppTheme::instance()->changeThemeMode(ThemeMode::light);
 }
 

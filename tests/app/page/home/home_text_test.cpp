@@ -1,3 +1,4 @@
+#include "app/core/network_api/charge/charge_currency.h"
 #include "app/page/home/home_layout.h"
 #include "app/page/home/home_ledger_text.h"
 #include "app/page/home/home_statistics.h"
@@ -162,6 +163,12 @@ TEST_F(HomeTextTest, TotalsOfACard) {
     EXPECT_EQ(HomeLedgerText::totalValueText(*ledger, ChargeKind::expense), formatNumber(1234.5, 2, std::nullopt, "-"));
     ledger->setHideStatisticsIncome(true);
     EXPECT_EQ(HomeLedgerText::totalValueText(*ledger, ChargeKind::income), QStringLiteral(" —— "));
+    // The card shows a hidden total with the ledger currency's symbol before it, as a shown one.
+    const QString symbol = ChatCurrencyExtension::toSymbol(ledger->currency());
+    ASSERT_FALSE(symbol.isEmpty());
+    EXPECT_EQ(HomeLedgerText::totalText(*ledger, ChargeKind::income), symbol + QStringLiteral("  —— "));
+    EXPECT_EQ(HomeLedgerText::totalText(*ledger, ChargeKind::expense),
+              symbol + QLatin1Char(' ') + formatNumber(1234.5, 2, std::nullopt, "-"));
     EXPECT_EQ(HomeLedgerText::getChargeKindTitle(ledger->statistics(), ChargeKind::income),
               ChargeOverviewResponseStatisticsExtension::toChargeKindText(*ledger->statistics(), ChargeKind::income));
 }

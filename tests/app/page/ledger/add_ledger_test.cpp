@@ -1,5 +1,6 @@
 // Creating a ledger: the add-ledger page and the category selection against the loopback server.
 
+#include "common/ui/views/elided_label.h"
 #include "tests/support/registry_context.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
@@ -55,9 +56,13 @@ protected:
         runTask(page->chooseTimeZone());
         dialogs.hand = {};
     }
+    // The texts of the page's labels, the cut ones whole.
     static QStringList labelTexts(const QWidget* page) {
         QStringList texts;
         for (const QLabel* label : page->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        for (const ElidedLabel* label : page->findChildren<ElidedLabel*>()) {
             texts << label->text();
         }
         return texts;

@@ -8,6 +8,8 @@
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/currency/currency_service.h"
 #include "app/utils/time_zone/time_zone_util.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "common/ui/views/outlined_field.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
@@ -161,6 +163,48 @@ TEST_F(PickersTest, TimeZoneSearchMatchesPlacesOffsetAndNames) {
     EXPECT_FALSE(page.isSearchShown());
     EXPECT_TRUE(page.searchField()->text().isEmpty());
     EXPECT_EQ(page.listRows().size(), zones.size());
+}
+
+// The search field is outlined, with the search icon before the text and the label "搜索" raised into
+// the outline's top while the field has the focus, in the focus colour; the hint shows inside.
+TEST_F(PickersTest, TheSearchFieldHasItsIconAndLabel) {
+    TimeZoneSelectPage page({}, {60, 480});
+    page.resize(390, 640);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    pickersClick(page.searchButton());
+    QApplication::processEvents();
+    ASSERT_TRUE(page.isSearchShown());
+    auto* box = page.findChild<OutlinedField*>(QStringLiteral("pickerSearchBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lineEdit(), page.searchField());
+    EXPECT_EQ(box->label(), QStringLiteral("搜索"));
+    ASSERT_NE(box->leadingIcon(), nullptr);
+    EXPECT_TRUE(box->leadingIcon()->isVisible());
+    EXPECT_FALSE(box->leadingIcon()->pixmap().isNull());
+    EXPECT_LT(box->leadingIcon()->geometry().right(), page.searchField()->geometry().left()) << "the icon leads";
+    EXPECT_TRUE(page.searchField()->hasFocus());
+    EXPECT_TRUE(box->isLabelRaised());
+    EXPECT_EQ(page.searchField()->placeholderText(), QStringLiteral("搜索"));
+    // The raised label is drawn in the focus colour in its gap of the outline.
+    const QImage picture = box->grab().toImage();
+    const QColor focus = getAppThemeExt(&page).blueStandard;
+    bool labelDrawn = false;
+    const QRect label = box->labelRect().intersected(picture.rect());
+    for (int y = label.top(); y <= label.bottom() && !labelDrawn; ++y) {
+        for (int x = label.left(); x <= label.right() && !labelDrawn; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            labelDrawn = std::abs(c.red() - focus.red()) < 40 && std::abs(c.green() - focus.green()) < 40 &&
+                         std::abs(c.blue() - focus.blue()) < 40;
+        }
+    }
+    EXPECT_TRUE(labelDrawn);
+    // The same field in the currency picker.
+    CurrencyExchangeRatesPage currencies({}, {.base = "CNY", .favourites = {"CNY"}, .leaveOut = {"CNY"}, .searchShown = true});
+    auto* currencyBox = currencies.findChild<OutlinedField*>(QStringLiteral("pickerSearchBox"));
+    ASSERT_NE(currencyBox, nullptr);
+    EXPECT_NE(currencyBox->leadingIcon(), nullptr);
 }
 
 TEST_F(PickersTest, TimeZoneDialogAnswersTheTappedOffsetOrNothing) {
@@ -317,6 +361,24 @@ TEST_F(PickersTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("time_zone_picker"), [&](Look& look) {
         grab(look, [] { return new TimeZoneSelectPage({}, {60, 480}); }, {S::current()->accountTimeZone()});
     });
+    // Searching: the outlined field with its icon and raised label, phone-wide and desktop-wide.
+    for (const int width : {420, 1280}) {
+        LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("time_zone_search_%1").arg(width), [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            TimeZoneSelectPage page({}, {60, 480});
+            page.resize(width, 640);
+            page.show();
+            QApplication::setActiveWindow(&page);
+            pickersClick(page.searchButton());
+            page.searchField()->setText(QStringLiteral("+08"));
+            QApplication::processEvents();
+            look.grab(&page);
+            look.showsTexts({S::current()->accountTimeZone(), QStringLiteral("+08"), QStringLiteral("+08:00")});
+            look.hasColourIn(page.findChild<OutlinedField*>(QStringLiteral("pickerSearchBox")),
+                             getAppThemeExt(&page).blueStandard, 40);
+            look.nothingClipped();
+        });
+    }
     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker"), [&](Look& look) {
         grab(look,
              [] {

@@ -152,6 +152,27 @@ TEST_F(AccountPagesTest, Looks) {
         look.nothingClipped();
         expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
     });
+    // A desktop-wide window: the rows and their lines span the page, the strip shows every tile.
+    window.resize(1280, 860);
+    root->resize(window.size());
+    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_wide"), [&](Look& look) {
+        speakMine(LocaleMessages::currentCode());
+        root->rebuild();
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
+        waitMine(300);
+        if (auto* page = top<ChargePreferencePage>()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(page->body())) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            }
+        }
+        waitMine(100);
+        look.grab(&window);
+        look.showsTexts({S::current()->preferenceClearHeading(), S::current()->preferenceSortHeading()});
+        look.nothingClipped();
+        expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
+    });
+    window.resize(420, 860);
+    root->resize(window.size());
     // Larger text: the switches still end inside the page.
     runTask(AppTheme::instance()->changeScaleFontSize(1.1));
     LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_scaled"), [&](Look& look) {
@@ -188,7 +209,7 @@ TEST_F(AccountPagesTest, Looks) {
         ASSERT_NE(summary, nullptr) << language;
         EXPECT_EQ(summary->maxLines(), 2);
         EXPECT_FALSE(summary->isElided()) << language;
-        EXPECT_EQ(summary->text(), summary->fullText()) << language;
+        EXPECT_EQ(summary->shownText(), summary->fullText()) << language;
         const QString once = summary->fullText();
         QStringList many;
         for (int i = 0; i < 8; ++i) {
@@ -196,10 +217,10 @@ TEST_F(AccountPagesTest, Looks) {
         }
         summary->setFullText(many.join(QLatin1Char(' ')));
         waitMine(100);
-        const QStringList lines = summary->text().split(QLatin1Char('\n'));
-        EXPECT_EQ(lines.size(), 2) << summary->text().toStdString();
-        EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << summary->text().toStdString();
-        EXPECT_TRUE(lines.front().startsWith(once.left(3))) << summary->text().toStdString();
+        const QStringList lines = summary->shownLines();
+        EXPECT_EQ(lines.size(), 2) << summary->shownText().toStdString();
+        EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << summary->shownText().toStdString();
+        EXPECT_TRUE(lines.front().startsWith(once.left(3))) << summary->shownText().toStdString();
         EXPECT_TRUE(summary->isElided()) << language;
         EXPECT_EQ(summary->toolTip(), summary->fullText());
         // Both lines shown whole: the header gives the label the height of two lines.

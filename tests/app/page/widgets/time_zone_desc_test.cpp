@@ -1,4 +1,5 @@
 #include "app/page/widgets/time_zone_desc.h"
+#include "common/ui/views/elided_label.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "common/utils/theme/color_palette.h"
 #include "tests/support/language_scope.h"
@@ -37,12 +38,12 @@ TEST(TimeZoneDescTest, LinesOfTheColumn) {
     const ColorPaletteBase& light = ColorPalette::lightPalette();
     {
         std::unique_ptr<QWidget> desc(TimeZoneDesc::build(light, 345));
-        const QList<QLabel*> lines = desc->findChildren<QLabel*>();
+        const QList<ElidedLabel*> lines = desc->findChildren<ElidedLabel*>();
         ASSERT_EQ(lines.size(), 3);
-        EXPECT_EQ(lines[0]->toolTip(), QStringLiteral("UTC+05:45"));
-        EXPECT_EQ(lines[1]->toolTip(), QStringLiteral("尼泊尔标准时间"));
-        EXPECT_EQ(lines[2]->toolTip(), QStringLiteral("加德满都"));
-        for (QLabel* line : lines) {
+        EXPECT_EQ(lines[0]->text(), QStringLiteral("UTC+05:45"));
+        EXPECT_EQ(lines[1]->text(), QStringLiteral("尼泊尔标准时间"));
+        EXPECT_EQ(lines[2]->text(), QStringLiteral("加德满都"));
+        for (ElidedLabel* line : lines) {
             EXPECT_TRUE(line->alignment() & Qt::AlignRight);
             EXPECT_EQ(line->font().pixelSize(), 12);
             EXPECT_EQ(line->palette().color(QPalette::WindowText).rgba(), light.c_black60().rgba());
@@ -51,12 +52,12 @@ TEST(TimeZoneDescTest, LinesOfTheColumn) {
     {
         // No zone at this offset: only the UTC line, in the highlight colour.
         std::unique_ptr<QWidget> desc(TimeZoneDesc::build(light, 310, QColor(Qt::red)));
-        const QList<QLabel*> lines = desc->findChildren<QLabel*>();
+        const QList<ElidedLabel*> lines = desc->findChildren<ElidedLabel*>();
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0]->text(), QStringLiteral("UTC+05:10"));
         EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText).rgba(), QColor(Qt::red).rgba());
     }
-    std::unique_ptr<QLabel> empty(TimeZoneDesc::buildLine(light, QString()));
+    std::unique_ptr<ElidedLabel> empty(TimeZoneDesc::buildLine(light, QString()));
     EXPECT_TRUE(empty->isHidden());
 
     // A narrow column cuts the places line with an ellipsis; a wide one shows it whole.
@@ -65,10 +66,11 @@ TEST(TimeZoneDescTest, LinesOfTheColumn) {
     desc->setGeometry(0, 0, 120, 60);
     frame.resize(120, 60);
     frame.show();
-    const QLabel* places = desc->findChildren<QLabel*>().last();
-    EXPECT_TRUE(places->text().endsWith(QStringLiteral("…"))) << places->text().toStdString();
+    const ElidedLabel* places = desc->findChildren<ElidedLabel*>().last();
+    EXPECT_TRUE(places->shownText().endsWith(QStringLiteral("…"))) << places->shownText().toStdString();
+    EXPECT_EQ(places->text(), TimeZoneUtil::getTimeZoneCities(QStringLiteral("+08:00"))) << "read whole";
     desc->setGeometry(0, 0, 1000, 60);
-    EXPECT_EQ(places->text(), TimeZoneUtil::getTimeZoneCities(QStringLiteral("+08:00")));
+    EXPECT_EQ(places->shownText(), TimeZoneUtil::getTimeZoneCities(QStringLiteral("+08:00")));
 }
 
 TEST(TimeZoneDescTest, Screens) {

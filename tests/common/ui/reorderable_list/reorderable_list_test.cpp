@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +116,59 @@ TEST(ReorderableList, NewRowsReplaceTheOldOnesAndMovesOutOfRangeDoNothing) {
     f.list.setRows({{QStringLiteral("X"), only}});
     EXPECT_EQ(f.list.keys(), QStringList{QStringLiteral("X")});
     EXPECT_EQ(f.list.count(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A pointer held still near the edge of the scroll area holding the list scrolls it, for as long as it
+// stays there, with the dragged row under the pointer: a row is carried past what the area shows.
+TEST(ReorderableList, APointerHeldAtTheScrollAreasEdgeScrollsTheListUnderIt) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* list = new ReorderableList(Qt::Horizontal);
+    QList<ReorderableList::Row> rows;
+    QStringList keys;
+    for (int i = 0; i < 12; ++i) {
+        const QString key = QString(QChar('A' + i));
+        auto* row = new QLabel(key);
+        row->setFixedSize(70, kRowHeight);
+        rows.append({key, row});
+        keys << key;
+    }
+    list->setRows(rows);
+    area.setWidget(list);
+    area.resize(300, kRowHeight + 30);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QScrollBar* bar = area.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(35, kRowHeight / 2));
+    // To a few pixels inside the area's right edge, then held there.
+    const QPoint nearEdge = list->mapFrom(area.viewport(), QPoint(area.viewport()->width() - 6, kRowHeight / 2));
+    QTest::mouseMove(list, nearEdge);
+    QElapsedTimer waited;
+    waited.start();
+    while (bar->value() < bar->maximum() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum()) << "held at the edge, the list scrolls to its end";
+    // Dropped where the pointer is now: at the end of the list.
+    const QPoint pointer = list->mapFrom(area.viewport(), QPoint(area.viewport()->width() - 6, kRowHeight / 2));
+    QTest::mouseRelease(list, Qt::LeftButton, {}, pointer);
+    keys.removeFirst();
+    keys.append(QStringLiteral("A"));
+    EXPECT_EQ(list->keys(), keys);
+    // Away from the edges nothing scrolls.
+    const int end = bar->value();
+    QTest::mousePress(list, Qt::LeftButton, {}, list->mapFrom(area.viewport(), QPoint(150, kRowHeight / 2)));
+    QTest::mouseMove(list, list->mapFrom(area.viewport(), QPoint(140, kRowHeight / 2)));
+    QTest::qWait(3 * ReorderableList::kAutoScrollMs);
+    EXPECT_EQ(bar->value(), end);
+    QTest::mouseRelease(list, Qt::LeftButton, {}, list->mapFrom(area.viewport(), QPoint(140, kRowHeight / 2)));
 }
 
 }  // namespace

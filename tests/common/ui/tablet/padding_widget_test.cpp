@@ -1,7 +1,13 @@
 #include "common/ui/tablet/padding_widget.h"
+#include "common/ui/tablet/window_size_follower.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QLabel>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +91,51 @@ TEST(ButtonWithPaddingChip, RedrawsItsLookWhenTheValueChanges) {
     on.set(false);
     QTest::mouseClick(&chip, Qt::LeftButton);
     EXPECT_EQ(taps, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the event loop until `done` holds, for at most five seconds.
+bool followerSettles(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// A widget deep in a window hears of every resize of that window, and of the window it moves to.
+TEST(WindowSizeFollower, TellsEachResizeOfTheWindowAndOfTheNextWindow) {
+    QWidget first;
+    first.resize(800, 600);
+    auto* holder = new QWidget(&first);
+    auto* inner = new QWidget(holder);
+    QList<QSize> told;
+    WindowSizeFollower::follow(inner, [&](QSize size) { told << size; });
+    first.show();
+    ASSERT_TRUE(followerSettles([&] { return !told.isEmpty() && told.back() == QSize(800, 600); }));
+    first.resize(420, 600);
+    ASSERT_TRUE(followerSettles([&] { return told.back() == QSize(420, 600); }));
+    const qsizetype before = told.size();
+    holder->resize(50, 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), before) << "a resize inside the window is not the window's";
+
+    QWidget second;
+    second.resize(1280, 720);
+    second.show();
+    inner->setParent(&second);
+    inner->show();
+    ASSERT_TRUE(followerSettles([&] { return told.back() == QSize(1280, 720); }));
+    second.resize(1000, 700);
+    ASSERT_TRUE(followerSettles([&] { return told.back() == QSize(1000, 700); }));
+    const qsizetype moved = told.size();
+    first.resize(500, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), moved) << "the window it left is no longer followed";
 }
 
 }  // namespace

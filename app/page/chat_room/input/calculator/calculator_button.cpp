@@ -1,18 +1,42 @@
 #include "app/page/chat_room/input/calculator/calculator_button.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/style/fitted_text.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-// The face of a key, painted from the button it fills.
+// The face of a key, painted from the button it fills; its label is fitted to the key when the key
+// changes size, not at each paint.
 class CalcKeyFace : public QWidget {
 public:
     CalcKeyFace() { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
+    void refit() {
+        const auto* owner = dynamic_cast<const CalcButton*>(parentWidget());
+        if (owner == nullptr) {
+            return;
+        }
+        QFont labelFont = font();
+        const QString family = defaultFontFamily();
+        if (!family.isEmpty()) {
+            labelFont.setFamily(family);
+        }
+        labelFont.setWeight(QFont::Medium);
+        labelFont.setPixelSize(int(CalcButton::kLabelSize));
+        // Scaled down until the label fits its box.
+        const QRectF box = owner->keyRect();
+        _label.fit(labelFont, owner->label(), qMax(1.0, box.width() - 4), box.height());
+        update();
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        refit();
+    }
     void paintEvent(QPaintEvent*) override {
         const auto* owner = dynamic_cast<const CalcButton*>(parentWidget());
         if (owner == nullptr) {
@@ -25,26 +49,13 @@ protected:
         QPainterPath path;
         path.addRoundedRect(box, CalcButton::kRadius, CalcButton::kRadius);
         painter.fillPath(path, button.isPressed() ? button.background().darker(110) : button.background());
-
-        QFont labelFont = font();
-        const QString family = defaultFontFamily();
-        if (!family.isEmpty()) {
-            labelFont.setFamily(family);
-        }
-        labelFont.setWeight(QFont::Medium);
-        // Scaled down until the label fits its box.
-        const double available = qMax(1.0, box.width() - 4);
-        for (int size = int(CalcButton::kLabelSize); size > 6; --size) {
-            labelFont.setPixelSize(size);
-            const QFontMetricsF metrics(labelFont);
-            if (metrics.horizontalAdvance(button.label()) <= available && metrics.height() <= box.height()) {
-                break;
-            }
-        }
-        painter.setFont(labelFont);
+        painter.setFont(_label.font());
         painter.setPen(button.textColor());
         painter.drawText(box, Qt::AlignCenter, button.label());
     }
+
+private:
+    FittedText _label{6};
 };
 
 }  // namespace
@@ -67,7 +78,7 @@ void CalcButton::setColors(const QColor& background, const QColor& text) {
 
 void CalcButton::setRightMargin(int margin) {
     _rightMargin = margin;
-    child()->update();
+    static_cast<CalcKeyFace*>(child())->refit();
 }
 
 QRect CalcButton::keyRect() const {

@@ -1,5 +1,6 @@
 #include "app/page/chat_room/input/calculator/error_snack_bar.h"
 
+#include "common/ui/style/fitted_text.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/clock.h"
 
@@ -34,13 +35,8 @@ public:
         _snack->setGeometry(0, window->height() - kSnackHeight, window->width(), kSnackHeight);
         // One line: the text shrinks to fit the width.
         QFont font = _snack->font();
-        for (int size = kSnackTextSize; size > 6; --size) {
-            font.setPixelSize(size);
-            if (QFontMetrics(font).horizontalAdvance(snackText()) <= window->width() - 32) {
-                break;
-            }
-        }
-        _snack->setFont(font);
+        font.setPixelSize(kSnackTextSize);
+        _snack->setFont(FittedText::fittedFont(font, snackText(), window->width() - 32, 7));
         _snack->raise();
     }
 

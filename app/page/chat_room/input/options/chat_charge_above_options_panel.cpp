@@ -10,6 +10,7 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
+#include "common/ui/tablet/window_size_follower.h"
 #include "common/ui/views/hold_to_reorder.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -139,6 +140,8 @@ ChatChargeAboveOptionsPanel::ChatChargeAboveOptionsPanel(ChatInputBarController&
     connect(&_controller.inputStateData, &RxBase::changed, this, [this] { refresh(); });
     connect(&AppGlobalVars::keyboardVisible(), &RxBase::changed, this, [this] { refresh(); });
     AppTheme::listen(this, [this] { refresh(); });
+    // How many rows fit follows the window's height as the window is resized.
+    WindowSizeFollower::follow(this, [this](QSize) { refresh(); });
     refresh();
 }
 

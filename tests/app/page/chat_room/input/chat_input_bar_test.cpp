@@ -2,7 +2,12 @@
 // button, the recent category buttons, holds to talk, the send guard and the speech buttons.
 
 #include "tests/app/page/chat_room/input/chat_input_bar_fixture.h"
+#include "app/core/controller/family_controller.h"
+#include "common/utils/theme/scalable_font_size.h"
+#include "tests/support/registry_context.h"
+
 #include <QMouseEvent>
+#include <QTextBlock>
 
 using namespace input_test;
 
@@ -422,4 +427,95 @@ TEST_F(ChatInputBarTest, BothSpeechButtonsShowTheColouredExampleSentences) {
             EXPECT_EQ(hint.children[i].color, words[i].second) << i;
         }
     }
+}
+
+// The text field's lines stand 1.2 times its 15 px apart, its cursor is 2 px wide, and the send box
+// is light blue whatever the theme's colour.
+TEST_F(ChatInputBarTest, TheTextFieldsLinesAreTheirSizeAndAFifthApartAndTheSendBoxIsLightBlue) {
+    open(working(ChatInputBarWorkingKind::text));
+    InputTextEdit* field = bar->textField();
+    field->setFocus();
+    field->insertPlainText(QStringLiteral("早餐"));
+    QTest::keyClick(field, Qt::Key_Return);
+    field->insertPlainText(QStringLiteral("午餐"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, QStringLiteral("dinner"));
+    flushEvents();
+    ASSERT_EQ(field->document()->blockCount(), 3);
+    const auto lineTop = [&](int line) {
+        QTextCursor cursor(field->document()->findBlockByNumber(line));
+        return field->cursorRect(cursor).top();
+    };
+    EXPECT_EQ(lineTop(1) - lineTop(0), 18);
+    EXPECT_EQ(lineTop(2) - lineTop(1), 18);
+    EXPECT_EQ(field->cursorWidth(), 2);
+    // The lines set from the controller (a draft read back) keep that height.
+    controller->textController.setText(QStringLiteral("一\n二"));
+    flushEvents();
+    EXPECT_EQ(lineTop(1) - lineTop(0), 18);
+
+    auto* send = bar->sendButton()->findChild<QLabel*>();
+    ASSERT_NE(send, nullptr);
+    ASSERT_TRUE(send->isVisible());
+    const QImage picture = send->grab().toImage();
+    const QColor box = picture.pixelColor(3, picture.height() / 2);
+    EXPECT_EQ(box.rgb(), materialSwatch(QStringLiteral("lightBlue")).primary().rgb()) << box.name().toStdString();
+
+    for (const int width : {420, 1280}) {
+        LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("typing_%1").arg(width), [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            open(working(ChatInputBarWorkingKind::text), width);
+            bar->textField()->setFocus();
+            controller->textController.setText(QStringLiteral("早餐 breakfast\n午餐 lunch\n晚餐 dinner"));
+            flushEvents();
+            look.take(bar->grab(bar->idleRow()->geometry()).toImage(), bar->idleRow());
+            look.showsText(chargeEntrySendText());
+            look.hasColourIn(bar->sendButton(), materialSwatch(QStringLiteral("lightBlue")).primary());
+            look.nothingClipped();
+        });
+    }
+}
+
+// The recent-category buttons keep their icons at 32 px when the user's font is larger (only the cell
+// grows: 46 px times the factor, and 14 px), and the row asks the ledger's categories again each time
+// it shows over the idle row, so a tree older than an hour is fetched anew.
+TEST_F(ChatInputBarTest, TheShortcutRowKeepsItsIconSizeAndRefreshesItsCategoriesWhenShown) {
+    // The ledger's categories come through the family controller, as in the application.
+    auto families = std::make_shared<FamilyController>(registryFamilyServices());
+    ScopedService<FamilyController> familiesScope{families};
+    ASSERT_TRUE(runTask(families->init(world.alice)));
+    ScalableFontSize::scalingFactor().set(1.5);
+    const ChatInputStateData state = inputState([&](ChatInputStateDataBuilder& b) {
+        b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(std::vector<ChatInputCategoryShortcutData>{
+            ChatInputCategoryShortcutData([&](ChatInputCategoryShortcutDataBuilder& s) {
+                s.categoryKey() = keyOf(QStringLiteral("午餐"));
+            })});
+    });
+    open(state);
+    const auto asked = [&] { return world.server.http().requestsTo("/api/accounting/category/list").size(); };
+    ASSERT_TRUE(waitUntil([&] { return !bar->shortcuts()->buttons().isEmpty() && bar->shortcuts()->isVisible(); }));
+    auto* cell = bar->shortcuts()->buttons().front()->findChild<CategoryCell*>();
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->layoutOfCell().iconSize, 32);
+    EXPECT_EQ(cell->layoutOfCell().cellWidth, int(46 * 1.5) + 14);
+    ScalableFontSize::scalingFactor().set(1.0);
+    ASSERT_TRUE(waitUntil([&] { return asked() >= 1; }));
+    const std::size_t before = asked();
+
+    // An hour later (the tree fetched more than an hour ago) the user charges and comes back to the
+    // idle row: the row shows again.
+    room()->categoriesTime = room()->categoriesTime.addSecs(-61 * 60);
+    controller->setCharge();
+    flushEvents();
+    EXPECT_FALSE(bar->shortcuts()->isVisible());
+    controller->setIdle();
+    flushEvents();
+    ASSERT_TRUE(bar->shortcuts()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return asked() == before + 1; })) << asked();
+    // Shown again within the hour: the tree is fresh, nothing is fetched.
+    controller->setCharge();
+    flushEvents();
+    controller->setIdle();
+    flushEvents();
+    EXPECT_FALSE(waitUntil([&] { return asked() > before + 1; }, 300));
 }

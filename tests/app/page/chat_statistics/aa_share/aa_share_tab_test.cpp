@@ -15,6 +15,7 @@
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QTest>
 
 namespace {
@@ -186,6 +187,46 @@ TEST_F(AAShareTabTest, TheModeSelectorIsTwoCheckCircleLabels) {
     EXPECT_FALSE(choices()[0]->isSelected());
 }
 
+// "Continue" is 0.6 of the window's width (not of the tab, which a wide window holds to a column),
+// and follows the window as it is resized; it never runs past the tab.
+TEST_F(AAShareTabTest, ContinueIsAShareOfTheWindowAndFollowsIt) {
+    ledger->setStatisticsAAShareTabIndex(1);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* tab = new ChatRoomStatisticsAAShare(ledger, {[](const StatisticsFilterData&) {},
+                                                       [](const ChatMessageChargeItem&) {}, nullptr});
+    S::provide(tab, S::current());
+    row->addWidget(tab, 0, Qt::AlignHCenter);
+    tab->setCharts(dinner(true));
+    tab->setFixedWidth(900);
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+    const auto button = [&] { return tab->findChild<QWidget*>(QStringLiteral("aaShareContinue")); };
+    ASSERT_NE(button(), nullptr);
+    EXPECT_EQ(button()->width(), 768);
+    // The tab across the whole window from now on.
+    tab->setMinimumWidth(0);
+    tab->setMaximumWidth(QWIDGETSIZE_MAX);
+    row->setAlignment(tab, Qt::Alignment());
+    row->activate();
+    QApplication::processEvents();
+    struct Case {
+        int window;
+        int expected;
+    };
+    for (const Case c : {Case{420, 252}, Case{800, 480}}) {
+        SCOPED_TRACE(c.window);
+        window.resize(c.window, 800);
+        QApplication::processEvents();
+        ASSERT_EQ(window.width(), c.window);
+        ASSERT_NE(button(), nullptr);
+        EXPECT_EQ(button()->width(), c.expected);
+        EXPECT_LE(button()->width(), std::max(120, tab->width() - 24));
+    }
+}
+
 class AAShareLookTest : public AAShareTabTest {
 protected:
     static void SetUpTestSuite() { LookGrabs::setUp(); }
@@ -194,8 +235,13 @@ protected:
 };
 
 TEST_F(AAShareLookTest, BothModes) {
-    for (const AAShareMode mode : {AAShareMode::inOutBalance, AAShareMode::payFirst}) {
-        const QString name = mode == AAShareMode::payFirst ? QStringLiteral("pay_first") : QStringLiteral("in_out");
+    const std::pair<AAShareMode, int> shots[] = {{AAShareMode::inOutBalance, 420}, {AAShareMode::inOutBalance, 1280},
+                                                 {AAShareMode::payFirst, 420}, {AAShareMode::payFirst, 1280}};
+    for (const auto& shot : shots) {
+        const AAShareMode mode = shot.first;
+        const int width = shot.second;
+        const QString name = (mode == AAShareMode::payFirst ? QStringLiteral("pay_first") : QStringLiteral("in_out")) +
+                             (width > 420 ? QStringLiteral("_wide") : QString());
         LookGrabs::everyLook(QStringLiteral("aa_share"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             ChatRoomStatisticsAAShare tab(ledger, {[](const StatisticsFilterData&) {}, [](const ChatMessageChargeItem&) {},
@@ -203,7 +249,7 @@ TEST_F(AAShareLookTest, BothModes) {
             S::provide(&tab, S::current());
             tab.setMode(mode);
             tab.setCharts(dinner(mode == AAShareMode::payFirst));
-            tab.resize(420, 900);
+            tab.resize(width, 900);
             tab.show();
             QApplication::processEvents();
             look.grab(&tab);
@@ -216,6 +262,23 @@ TEST_F(AAShareLookTest, BothModes) {
                 look.lacksText(S::current()->aaSharePayedStatistics());
             }
             look.hasColourIn(&tab, ext.green);
+            look.nothingClipped();
+        });
+    }
+    // The warning with "continue" before the pay-first details, at both widths.
+    for (const int width : {420, 1280}) {
+        LookGrabs::everyLook(QStringLiteral("aa_share"), QStringLiteral("continue_%1").arg(width), [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            ChatRoomStatisticsAAShare tab(ledger, {[](const StatisticsFilterData&) {}, [](const ChatMessageChargeItem&) {},
+                                                   std::make_shared<std::optional<bool>>()});
+            S::provide(&tab, S::current());
+            tab.setMode(AAShareMode::payFirst);
+            tab.setCharts(dinner(true));
+            tab.resize(width, 900);
+            tab.show();
+            QApplication::processEvents();
+            look.grab(&tab);
+            look.showsTexts({S::current()->aaShareContinue(), S::current()->aaSharePrepaidModeWarning().left(6)});
             look.nothingClipped();
         });
     }

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,29 @@ TEST_F(ChartViewsTest, PieSlicesAndLegendRows) {
     QWidget* empty = buildDataChartPie({}, {});
     EXPECT_NE(dynamic_cast<EmptyView*>(empty), nullptr);
     delete empty;
+}
+
+// The pie's side is the smaller of half the window's width and 300: its height follows the window
+// as the window is resized.
+TEST_F(ChartViewsTest, ThePieFollowsTheWindowsWidth) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new DataChartPieView(pieItems({0.5, 0.25, 0.25}), {QColor(Qt::green), QColor(Qt::green), QColor(Qt::white), {}});
+    column->addWidget(view);
+    column->addStretch(1);
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view->pieRect().width(), 300);
+    const int wide = view->height();
+    window.resize(420, 800);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(view->pieRect().width(), 210);
+    EXPECT_LT(view->height(), wide);
+    EXPECT_GE(view->height(), int(view->pieRect().bottom()));
+    window.resize(1280, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->height(), wide);
 }
 
 // A badge grows from 30 to 55 when its slice is touched, and the one touched before shrinks back,

@@ -10,6 +10,9 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_room/view/chat_row_images.h"
 #include "common/utils/media/asset_util.h"
+#include "common/ui/views/kit_switch.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/material_swatch.h"
 
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
@@ -23,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QPushButton>
@@ -258,6 +262,38 @@ TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoThe
     EXPECT_FALSE(exported(page, "again.csv").contains(S::current()->statisticsTime()));
 }
 
+// The charts switch is light blue when on (knob, and track at half opacity), in either theme and
+// whatever colour the theme is built on.
+TEST_F(ExportPageTest, TheChartsSwitchIsLightBlueWhenOn) {
+    seed();
+    if (AppTheme::instance() == nullptr) {
+        AppTheme::install(materialColors().front(), ThemeMode::light);
+    }
+    const QColor lightBlue(0x03, 0xA9, 0xF4);
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        AppTheme::instance()->changeThemeMode(mode);
+        ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
+        loaded(page);
+        page.chartSwitch()->click();
+        auto* toggle = qobject_cast<KitSwitch*>(page.chartSwitch());
+        ASSERT_NE(toggle, nullptr);
+        // Let the knob finish its slide before reading it.
+        QElapsedTimer waited;
+        waited.start();
+        while (toggle->position() < 1 && waited.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        const QImage settled = toggle->grab().toImage();
+        const QColor knob = settled.pixelColor(toggle->knobRect().center().toPoint());
+        EXPECT_NEAR(knob.red(), lightBlue.red(), 6);
+        EXPECT_NEAR(knob.green(), lightBlue.green(), 6);
+        EXPECT_NEAR(knob.blue(), lightBlue.blue(), 6);
+        EXPECT_EQ(toggle->onColors().knob, lightBlue);
+        EXPECT_EQ(toggle->onColors().track.alpha(), 0x80);
+    }
+    AppTheme::instance()->changeThemeMode(ThemeMode::light);
+}
+
 // The list did not load when the page opened: the export loads it first; while the server still
 // refuses, the user is warned how much the file lacks before it is written as it is.
 TEST_F(ExportPageTest, AnExportWhoseListStaysIncompleteWarnsFirstThenWritesWhatIsThere) {
@@ -406,19 +442,26 @@ struct ExportLookTest : ExportPageTest {
 
 TEST_F(ExportLookTest, ThePageAndItsPicture) {
     seed();
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_page"), [&](Look& look) {
-        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomExportItemsPage::Args args = month();
-        args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
-        ChatroomExportItemsPage page(registryContext().families, registryContext().chat, args);
-        S::provide(&page, S::current());
-        page.resize(420, 820);
-        page.show();
-        loaded(page);
-        look.grab(&page);
-        look.showsTexts({S::current()->exportSavePicture(), S::current()->exportYearNote()});
-        look.nothingClipped();
-    });
+    for (const int width : {420, 1280}) {
+        const QString name = width > 420 ? QStringLiteral("export_page_wide") : QStringLiteral("export_page");
+        LookGrabs::everyLook(QStringLiteral("statistics"), name, [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            ChatroomExportItemsPage::Args args = month();
+            args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
+            ChatroomExportItemsPage page(registryContext().families, registryContext().chat, args);
+            S::provide(&page, S::current());
+            page.resize(width, 820);
+            page.show();
+            loaded(page);
+            // The charts switch on: light blue.
+            page.chartSwitch()->click();
+            QTest::qWait(KitSwitch::kAnimationMs + 50);
+            look.grab(&page);
+            look.showsTexts({S::current()->exportSavePicture(), S::current()->exportYearNote()});
+            look.hasColourIn(page.chartSwitch(), materialSwatch(QStringLiteral("lightBlue")).primary());
+            look.nothingClipped();
+        });
+    }
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());

@@ -5,6 +5,8 @@
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/charge_preference_page.h"
+#include "common/ui/reorderable_list/reorderable_list.h"
+#include "common/ui/style/kit_style.h"
 #include "common/ui/views/kit_switch.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/core/controller/chat/chat_world.h"
@@ -13,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -155,4 +158,71 @@ TEST_F(PreferenceWorld, ASwitchToggledDownThePageSlidesInPlace) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     EXPECT_EQ(rebuilt->position(), 1);
+}
+
+// Rows are parted by thin lines; the last of each block has none.
+TEST_F(PreferenceWorld, SwitchRowsArePartedByLinesExceptTheLastOfABlock) {
+    page->resize(420, 3000);
+    shown();
+    const QStringList lastOfABlock = {QStringLiteral("进入账本时自动发送之前失败的消息"), QStringLiteral("隐藏跨账本收入"),
+                                      QStringLiteral("禁止在打开位置信息时自动记录天气"),
+                                      ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier)};
+    const QColor line = KitStyle::color(PaletteColor::c_grayDE);
+    int lined = 0;
+    for (const QString& text : page->toggleTexts()) {
+        QWidget* row = page->toggle(text)->parentWidget();
+        ASSERT_NE(row, nullptr);
+        const QImage picture = row->grab().toImage();
+        const QColor bottom = picture.pixelColor(row->width() / 2, row->height() - 1);
+        const bool hasLine = std::abs(bottom.red() - line.red()) < 12 && std::abs(bottom.green() - line.green()) < 12 &&
+                             std::abs(bottom.blue() - line.blue()) < 12;
+        EXPECT_EQ(hasLine, !lastOfABlock.contains(text)) << text.toStdString();
+        lined += hasLine ? 1 : 0;
+    }
+    EXPECT_EQ(lined, page->toggleTexts().size() - lastOfABlock.size());
+}
+
+// The option strip: a pressed tile follows the pointer, and held at the strip's edge the strip scrolls
+// under it; dropping the first tile past the end stores it last.
+TEST_F(PreferenceWorld, ATileFollowsThePointerAndTheStripScrollsAtItsEdge) {
+    using O = ChargePanelAboveOption;
+    page->resize(420, 800);
+    shown();
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("preferenceOptionScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* strip = page->findChild<ReorderableList*>(QStringLiteral("preferenceOptionStrip"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->count(), 9);
+    EXPECT_EQ(strip->keys().front(), QStringLiteral("option-time"));
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "nine tiles are wider than a phone-wide page";
+
+    const QPoint start = strip->rowAt(0)->geometry().center();
+    QTest::mousePress(strip, Qt::LeftButton, {}, start);
+    ASSERT_EQ(strip->draggedIndex(), 0);
+    QLabel* ghost = nullptr;
+    for (QLabel* label : strip->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->isVisible()) {
+            ghost = label;
+        }
+    }
+    ASSERT_NE(ghost, nullptr) << "the pressed tile's picture";
+    const int x = ghost->x();
+    QTest::mouseMove(strip, start + QPoint(60, 0));
+    EXPECT_EQ(ghost->x(), x + 60) << "it follows the pointer";
+
+    const QPoint nearEdge = strip->mapFrom(scroll->viewport(), QPoint(scroll->viewport()->width() - 4, start.y()));
+    QTest::mouseMove(strip, nearEdge);
+    QElapsedTimer waited;
+    waited.start();
+    while (bar->value() < bar->maximum() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::mouseRelease(strip, Qt::LeftButton, {},
+                        strip->mapFrom(scroll->viewport(), QPoint(scroll->viewport()->width() - 4, start.y())));
+    const auto stored = client->chat->chargeOption().chargeAboveOptionsSort();
+    ASSERT_TRUE(stored.has_value());
+    const QList<O> expected = {O::member, O::desc, O::image, O::shop, O::project, O::location, O::currency, O::cashier, O::time};
+    EXPECT_EQ(QList<O>(stored->begin(), stored->end()), expected);
 }

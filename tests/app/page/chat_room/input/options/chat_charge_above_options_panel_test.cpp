@@ -202,6 +202,27 @@ TEST_F(ChatChargeAboveOptionsPanelTest, TappingButtonsOpensRowsInTheStripsOrderA
     EXPECT_TRUE(barOf(lowHolder)->shownRows().isEmpty());
 }
 
+// How many rows fit follows the window's height as the window is resized, rows opened before included.
+TEST_F(ChatChargeAboveOptionsPanelTest, TheRowsThatFitFollowTheWindowsHeight) {
+    auto controller = charging({}, ChatInputBarOptions{{}, false, true});
+    auto holder = window(*controller, 800);
+    ChatChargeAboveOptionsPanel* bar = barOf(holder);
+    ASSERT_EQ(bar->rowCount(), 5);
+    tap(bar->button(O::shop));
+    tap(bar->button(O::member));
+    ASSERT_EQ(bar->shownRows().size(), 2);
+    // A low window: only the row opened last stays open.
+    holder->resize(420, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->rowCount(), 0);
+    ASSERT_EQ(bar->shownRows().size(), 1);
+    EXPECT_EQ(bar->shownRows().front()->option(), O::member);
+    holder->resize(420, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->rowCount(), 9);
+    EXPECT_EQ(bar->shownRows().size(), 2);
+}
+
 TEST_F(ChatChargeAboveOptionsPanelTest, SingleModeKeepsOneRowOpen) {
     client->chat->rebuildChargeOption([](auto& b) { b.optionAlwaysSingleMode() = true; });
     auto controller = charging();
@@ -342,7 +363,7 @@ TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarAndItsRows) {
                 memo->field()->setFocus();
                 QCoreApplication::processEvents();
             }
-            holder->resize(420, bar->sizeHint().height());
+            // The window keeps its height (the rows that fit follow it); the bar takes what it needs.
             bar->setGeometry(0, 0, 420, bar->sizeHint().height());
             QCoreApplication::processEvents();
             look.grab(bar);
@@ -442,9 +463,13 @@ TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarInThePanel) {
     LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("panel"), [this](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto controller = roomBar();
+        // In a window of a phone's height (the rows that fit follow the window).
+        QWidget window;
+        window.resize(420, 900);
         ChatInputBar inputBar(*controller);
+        inputBar.setParent(&window);
         inputBar.resize(420, 900);
-        inputBar.show();
+        window.show();
         QTest::mouseClick(inputBar.chargeButton(), Qt::LeftButton);
         controller->rebuildData([](ChatInputStateDataBuilder& b) {
             b.chargeActiveOptions() = listOf({O::time, O::shop, O::member});

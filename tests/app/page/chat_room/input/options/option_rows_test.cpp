@@ -193,10 +193,12 @@ TEST(DescOptionRow, SuggestionsCounterPaddingAndSpeech) {
     EXPECT_EQ(DescOptionRow::withSpoken(QStringLiteral("早饭"), QStringLiteral("打车")), QStringLiteral("早饭 打车"));
 }
 
+// The memo takes at most a thousand characters, and its cursor is 2 px wide.
 TEST_F(OptionRowsTest, TheMemoFieldStopsAtAThousandCharacters) {
     auto opened = open(O::desc, [](auto& b) { b.chargeDescText() = QString(999, QLatin1Char('a')); });
     auto* row = dynamic_cast<DescOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->field()->cursorWidth(), 2);
     opened.controller->chargeDescController.setText(QString(999, QLatin1Char('a')));
     row->field()->setFocus();
     row->field()->moveCursor(QTextCursor::End);

@@ -1,26 +1,26 @@
-#include "app/page/chat_statistics/filter/filter_chip_flow.h"
+#include "common/ui/views/flow_layout.h"
 
 #include <QWidget>
 
-FilterChipFlow::FilterChipFlow(Gaps gaps, QWidget* parent) : QLayout(parent), _gaps(gaps) {
+FlowLayout::FlowLayout(Gaps gaps, QWidget* parent) : QLayout(parent), _gaps(gaps) {
     setContentsMargins(0, 0, 0, 0);
 }
 
-FilterChipFlow::~FilterChipFlow() {
+FlowLayout::~FlowLayout() {
     while (QLayoutItem* item = takeAt(0)) {
         delete item;
     }
 }
 
-void FilterChipFlow::addItem(QLayoutItem* item) {
+void FlowLayout::addItem(QLayoutItem* item) {
     _items.append(item);
 }
 
-QLayoutItem* FilterChipFlow::takeAt(int index) {
+QLayoutItem* FlowLayout::takeAt(int index) {
     return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
 }
 
-QSize FilterChipFlow::minimumSize() const {
+QSize FlowLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem* item : _items) {
         size = size.expandedTo(item->minimumSize());
@@ -29,12 +29,12 @@ QSize FilterChipFlow::minimumSize() const {
     return size + QSize(m.left() + m.right() + _gaps.right, m.top() + m.bottom() + _gaps.above + _gaps.below);
 }
 
-void FilterChipFlow::setGeometry(const QRect& rect) {
+void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     _place(rect, true);
 }
 
-int FilterChipFlow::_place(const QRect& rect, bool apply) const {
+int FlowLayout::_place(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
     int x = area.x();
     int y = area.y();

@@ -3,10 +3,10 @@
 #include <QLayout>
 #include <QList>
 
-// Lays its items out left to right and onto further lines when the width runs out, each item at
-// its size hint in a cell that keeps the given room to its right, above and below it; lines stand
-// `betweenLines` apart.
-class FilterChipFlow : public QLayout {
+// A layout of chips and tags: its items left to right and onto further lines when the width runs
+// out, each item at its size hint in a cell that keeps the given room to its right, above and below
+// it; lines stand `betweenLines` apart.
+class FlowLayout : public QLayout {
 public:
     struct Gaps {
         int right = 0;
@@ -15,8 +15,8 @@ public:
         int betweenLines = 0;
     };
 
-    explicit FilterChipFlow(Gaps gaps, QWidget* parent = nullptr);
-    ~FilterChipFlow() override;
+    explicit FlowLayout(Gaps gaps, QWidget* parent = nullptr);
+    ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(_items.size()); }
