@@ -2,7 +2,9 @@
 
 #include "common/utils/theme/text_style.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +19,34 @@ bool fittedTextFits(const QFont& font, double pixels, const QString& text, doubl
     return metrics.horizontalAdvance(text) <= width && metrics.height() <= height;
 }
 
+// Runs a widget's refit when the widget is resized or its font changes.
+class FittedTextRefit : public QObject {
+public:
+    FittedTextRefit(QWidget* widget, std::function<void()> refit) : QObject(widget), _refit(std::move(refit)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+            _refit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _refit;
+};
+
 }  // namespace
+
+void FittedText::refitOn(QWidget* widget, std::function<void()> refit) {
+    if (widget == nullptr || !refit) {
+        return;
+    }
+    refit();
+    new FittedTextRefit(widget, std::move(refit));
+}
 
 double FittedText::fittedPixelSize(const QFont& font, const QString& text, double width, double leastPixels,
                                    double height) {

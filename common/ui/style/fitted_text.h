@@ -3,6 +3,10 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 // One line of text at the largest size that fits a width (and a height, when one is given): from the
 // font's own size down to a least size, in steps of half a pixel. A text that does not fit even at the least size keeps that size
 // and is the caller's to cut. Widgets keep a FittedText and fit it again when their text, font or
@@ -20,6 +24,10 @@ public:
     // `font` at that size.
     static QFont fittedFont(const QFont& font, const QString& text, double width, double leastPixels,
                             double height = kAnyHeight);
+
+    // Calls `refit` whenever `widget` is resized or its font changes, and once now: how a widget
+    // keeps the texts it paints fitted.
+    static void refitOn(QWidget* widget, std::function<void()> refit);
 
     explicit FittedText(double leastPixels = 4) : _least(leastPixels) {}
 

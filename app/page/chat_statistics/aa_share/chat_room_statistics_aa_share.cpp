@@ -47,21 +47,11 @@ public:
         setMinimumHeight(56 + 16);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(_cell.label);
-        _fit();
+        FittedText::refitOn(this, [this] { _fit(); });
     }
     QSize sizeHint() const override { return {80, 56 + 16}; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        _fit();
-    }
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            _fit();
-        }
-    }
     void paintEvent(QPaintEvent*) override {
         const AppThemeExtension& ext = getAppThemeExt(this);
         QPainter painter(this);
@@ -196,20 +186,10 @@ public:
     explicit TransferButton(QString money) : _money(std::move(money)) {
         setFixedHeight(60);
         setAccessibleName(_money);
-        _fit();
+        FittedText::refitOn(this, [this] { _fit(); });
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        _fit();
-    }
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            _fit();
-        }
-    }
     void paintEvent(QPaintEvent*) override {
         const AppThemeExtension& ext = getAppThemeExt(this);
         QPainter painter(this);

@@ -32,20 +32,12 @@ constexpr int kLeastTitlePixels = 10;
 // fitted when the width, the font or the text changes.
 class SectionTitle : public QLabel {
 public:
-    using QLabel::QLabel;
+    SectionTitle(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        FittedText::refitOn(this, [this] { _fitTitle(); });
+    }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        _fitTitle();
-    }
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            _fitTitle();
-        }
-    }
     void paintEvent(QPaintEvent*) override {
         // QLabel::setText tells nobody: a title set since the last fit is fitted once here.
         if (_fit.text() != text()) {

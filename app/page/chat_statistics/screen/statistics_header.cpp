@@ -37,7 +37,8 @@ public:
     explicit SummaryBox(QWidget* parent) : QWidget(parent) {
         setMinimumHeight(56 + 16);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // The amount's size follows the user's font scaling.
+        // The amount's size follows the width, the font and the user's font scaling.
+        FittedText::refitOn(this, [this] { _fit(); });
         observeReactive(this, {&ScalableFontSize::scalingFactor()}, [this] {
             _fit();
             update();
@@ -59,16 +60,6 @@ public:
     double amountSize() const { return _amountFit.pixelSize(); }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        _fit();
-    }
-    void changeEvent(QEvent* event) override {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::FontChange) {
-            _fit();
-        }
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);

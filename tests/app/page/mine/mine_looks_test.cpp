@@ -134,43 +134,31 @@ TEST_F(AccountPagesTest, Looks) {
             }
         });
     }
-    // The lower half of the preferences: the clear switches in columns and the option strip.
-    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_end"), [&](Look& look) {
-        speakMine(LocaleMessages::currentCode());
-        root->rebuild();
-        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
-        waitMine(300);
-        if (auto* page = top<ChargePreferencePage>()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(page->body())) {
-                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    // The lower half of the preferences: the clear switches in columns and the option strip, in a
+    // phone-wide window and in a desktop-wide one (the rows and their lines span the page, the strip
+    // shows every tile).
+    for (const int width : {420, 1280}) {
+        window.resize(width, 860);
+        root->resize(window.size());
+        const QString name = width > 420 ? QStringLiteral("charge_preference_wide") : QStringLiteral("charge_preference_end");
+        LookGrabs::everyLook(QStringLiteral("mine"), name, [&](Look& look) {
+            speakMine(LocaleMessages::currentCode());
+            root->rebuild();
+            RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
+            waitMine(300);
+            if (auto* page = top<ChargePreferencePage>()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(page->body())) {
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                }
             }
-        }
-        waitMine(100);
-        look.grab(&window);
-        look.showsTexts({S::current()->preferenceClearHeading(), S::current()->preferenceClearMoney(),
-                         S::current()->preferenceSortHeading(), S::current()->preferenceSortHint()});
-        look.nothingClipped();
-        expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
-    });
-    // A desktop-wide window: the rows and their lines span the page, the strip shows every tile.
-    window.resize(1280, 860);
-    root->resize(window.size());
-    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_wide"), [&](Look& look) {
-        speakMine(LocaleMessages::currentCode());
-        root->rebuild();
-        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
-        waitMine(300);
-        if (auto* page = top<ChargePreferencePage>()) {
-            if (auto* scroll = qobject_cast<QScrollArea*>(page->body())) {
-                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            }
-        }
-        waitMine(100);
-        look.grab(&window);
-        look.showsTexts({S::current()->preferenceClearHeading(), S::current()->preferenceSortHeading()});
-        look.nothingClipped();
-        expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
-    });
+            waitMine(100);
+            look.grab(&window);
+            look.showsTexts({S::current()->preferenceClearHeading(), S::current()->preferenceClearMoney(),
+                             S::current()->preferenceSortHeading(), S::current()->preferenceSortHint()});
+            look.nothingClipped();
+            expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
+        });
+    }
     window.resize(420, 860);
     root->resize(window.size());
     // Larger text: the switches still end inside the page.

@@ -12,7 +12,10 @@ namespace {
 // changes size, not at each paint.
 class CalcKeyFace : public QWidget {
 public:
-    CalcKeyFace() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    CalcKeyFace() {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        FittedText::refitOn(this, [this] { refit(); });
+    }
 
     void refit() {
         const auto* owner = dynamic_cast<const CalcButton*>(parentWidget());
@@ -33,10 +36,6 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        refit();
-    }
     void paintEvent(QPaintEvent*) override {
         const auto* owner = dynamic_cast<const CalcButton*>(parentWidget());
         if (owner == nullptr) {

@@ -486,6 +486,7 @@ TEST_F(ChatInputBarTest, TheShortcutRowKeepsItsIconSizeAndRefreshesItsCategories
     ASSERT_TRUE(runTask(families->init(world.alice)));
     ScalableFontSize::scalingFactor().set(1.5);
     const ChatInputStateData state = inputState([&](ChatInputStateDataBuilder& b) {
+        b.inputBarIdleKind() = ChatInputBarIdleKind::text;
         b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(std::vector<ChatInputCategoryShortcutData>{
             ChatInputCategoryShortcutData([&](ChatInputCategoryShortcutDataBuilder& s) {
                 s.categoryKey() = keyOf(QStringLiteral("午餐"));
@@ -499,23 +500,26 @@ TEST_F(ChatInputBarTest, TheShortcutRowKeepsItsIconSizeAndRefreshesItsCategories
     EXPECT_EQ(cell->layoutOfCell().iconSize, 32);
     EXPECT_EQ(cell->layoutOfCell().cellWidth, int(46 * 1.5) + 14);
     ScalableFontSize::scalingFactor().set(1.0);
-    ASSERT_TRUE(waitUntil([&] { return asked() >= 1; }));
+    // The tree asked for when the row was made, and fresh now.
+    ASSERT_TRUE(waitUntil([&] { return room()->categoriesLoaded; }));
     const std::size_t before = asked();
 
-    // An hour later (the tree fetched more than an hour ago) the user charges and comes back to the
-    // idle row: the row shows again.
+    // An hour later (the tree fetched more than an hour ago) the user types a text and comes back to
+    // the idle row: the row shows again and asks for the tree (the charge panel, which asks too,
+    // stays closed).
+    const auto typeAndLeave = [&] {
+        bar->textField()->setFocus();
+        flushEvents();
+        ASSERT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::text);
+        EXPECT_FALSE(bar->shortcuts()->isVisible());
+        controller->setIdle();
+        flushEvents();
+        ASSERT_TRUE(bar->shortcuts()->isVisible());
+    };
     room()->categoriesTime = room()->categoriesTime.addSecs(-61 * 60);
-    controller->setCharge();
-    flushEvents();
-    EXPECT_FALSE(bar->shortcuts()->isVisible());
-    controller->setIdle();
-    flushEvents();
-    ASSERT_TRUE(bar->shortcuts()->isVisible());
+    typeAndLeave();
     EXPECT_TRUE(waitUntil([&] { return asked() == before + 1; })) << asked();
     // Shown again within the hour: the tree is fresh, nothing is fetched.
-    controller->setCharge();
-    flushEvents();
-    controller->setIdle();
-    flushEvents();
+    typeAndLeave();
     EXPECT_FALSE(waitUntil([&] { return asked() > before + 1; }, 300));
 }

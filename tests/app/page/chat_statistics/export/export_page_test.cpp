@@ -453,9 +453,14 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
             page.resize(width, 820);
             page.show();
             loaded(page);
-            // The charts switch on: light blue.
+            // The charts switch on, its knob at the end of its slide: light blue.
             page.chartSwitch()->click();
-            QTest::qWait(KitSwitch::kAnimationMs + 50);
+            auto* toggle = qobject_cast<KitSwitch*>(page.chartSwitch());
+            QElapsedTimer waited;
+            waited.start();
+            while (toggle != nullptr && toggle->position() < 1 && waited.elapsed() < 2000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
             look.grab(&page);
             look.showsTexts({S::current()->exportSavePicture(), S::current()->exportYearNote()});
             look.hasColourIn(page.chartSwitch(), materialSwatch(QStringLiteral("lightBlue")).primary());
