@@ -171,6 +171,75 @@ TEST_F(LoadingTest, TheSyncPositionMovesOnlyWithCompleteAnswersAndOutlivesAResta
     EXPECT_EQ(restarted.list(world.home).syncedUpTo(), *getMessageListMaxMsgId(restarted.list(world.home).items()));
 }
 
+// A message list the server refuses splits into one call per ledger only when the server refused a
+// ledger or member of the user's: a busy server or one out of reach is asked once, not once more per
+// ledger. The split stops at the first call that did not reach the server, and the detail of a
+// ledger refused is asked again, once while it is on its way, also when a send is refused there too.
+TEST_F(LoadingTest, ARefusedListSplitsOnlyOverALedgerTheServerRefuses) {
+    const qint64 trip = world.server.edit([&](qbtest::ServerState& s) { return s.addLedger("旅行", "CNY", world.alice, "Alice"); });
+    const auto leaveTrip = [&](bool deleted) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            for (auto& member : s.ledger(trip)->members) {
+                member.deleted = deleted && member.userId == world.alice;
+            }
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        // The ledgers of each list call, in order (the whole list is "both").
+        std::vector<std::string> calls;
+        int tripReloads;
+    };
+    const Case cases[] = {
+        {"a busy server", [&] { world.server.failWithEnvelope("/chat/message/list", 50000, "busy"); }, {"both"}, 0},
+        {"a server out of reach", [&] { world.server.hangUp("/chat/message/list"); }, {"both"}, 0},
+        {"a ledger no longer the user's", [&] { leaveTrip(true); }, {"both", "home", "trip"}, 1},
+        {"out of reach during the split",
+         [&] {
+             world.server.failWithEnvelope("/chat/message/list", 40004, "familyId不正确", 1);
+             world.server.hangUp("/chat/message/list");
+         },
+         {"both", "home"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ChatClient client(world, folder.path());
+        client.loadRooms();
+        ASSERT_EQ(client.chat->sync().getFamilyMessageRequest().size(), 2);
+        // The detail takes its time: a refusal meanwhile finds its reload on the way.
+        client.neighbours->fetchesDetail = true;
+        world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
+        const std::size_t before = world.server.http().requestsTo("/api/chat/message/list").size();
+        c.arrange();
+        EXPECT_FALSE(runTask(client.chat->sync().loadAllRoomsMessages()));
+        // A send refused in the refused ledger meanwhile asks for no second detail.
+        if (c.tripReloads > 0) {
+            auto controller = client.chat->getChatRoomController(trip);
+            ASSERT_NE(controller, nullptr);
+            EXPECT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
+        }
+        spinMs(1500);
+        std::vector<std::string> calls;
+        const auto requests = world.server.http().requestsTo("/api/chat/message/list");
+        for (std::size_t i = before; i < requests.size(); ++i) {
+            const Json list = requests[i].json()["familyList"];
+            const std::string one = list.size() == 1 && list[0]["familyId"] == trip ? "trip" : "home";
+            // A call the client tried again after its connection closed counts once.
+            const std::string name = list.size() > 1 ? "both" : one;
+            if (calls.empty() || calls.back() != name) {
+                calls.push_back(name);
+            }
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("reloadFamilyDetail:%1").arg(trip)), c.tripReloads);
+        EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("reloadFamilyDetail:%1").arg(world.home)), 0);
+        world.server.clearFailures();
+        leaveTrip(false);
+    }
+}
+
 // While the event stream is down, another member's message reaches the server, then the user's own
 // send is confirmed with a newer id: the next load still brings the other member's message (it asks
 // from what came from the server, not from the user's own sends).
