@@ -34,6 +34,15 @@ struct FamilyUpdateFields {
     std::optional<int> timeZone;  // minutes east of UTC
 };
 
+// The server's message for a ledger the user no longer has (removed, left, deleted), whichever call
+// named it.
+inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");  // not a catalogue text: the server's
+
+// Whether the server refused a call because the ledger is no longer the user's.
+inline bool saysFamilyGone(const ApiResponseBase& response) {
+    return !response.status() && response.message() == kFamilyGoneMessage;
+}
+
 // The server's ledger ("family") and member calls. Holds no state, checks neither arguments nor
 // answers, and never throws: every call returns the HTTP client's answer.
 //

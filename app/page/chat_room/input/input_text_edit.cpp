@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <cmath>
+
 InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent)
     : QPlainTextEdit(parent), _text(text), _focus(focus), _options(std::move(options)) {
     setTabChangesFocus(true);
@@ -23,12 +26,23 @@ InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, O
     connect(&_focus, &InputFocusNode::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(&_focus, &InputFocusNode::unfocusRequested, this, [this] { clearFocus(); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { updateGeometry(); setFixedHeight(sizeHint().height()); });
-    setFixedHeight(sizeHint().height());
+            [this] { _fitHeight(); });
+    _fitHeight();
 }
 
 InputTextEdit::~InputTextEdit() {
     _focus.bind(false);
+}
+
+void InputTextEdit::setHeightRange(int minHeight, int maxHeight) {
+    _options.minHeight = minHeight;
+    _options.maxHeight = std::max(minHeight, maxHeight);
+    _fitHeight();
+}
+
+void InputTextEdit::_fitHeight() {
+    updateGeometry();
+    setFixedHeight(sizeHint().height());
 }
 
 int InputTextEdit::_contentHeight() const {

@@ -27,6 +27,10 @@ public:
     InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent = nullptr);
     ~InputTextEdit() override;
 
+    // The height the field grows between from now on; it takes its height in the new range at once
+    // (also after its margins changed).
+    void setHeightRange(int minHeight, int maxHeight);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -40,6 +44,7 @@ private:
     void _onEdited();
     void _followController();
     int _contentHeight() const;
+    void _fitHeight();
 
     InputTextController& _text;
     InputFocusNode& _focus;
