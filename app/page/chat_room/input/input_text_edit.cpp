@@ -40,16 +40,30 @@ void InputTextEdit::setHeightRange(int minHeight, int maxHeight) {
     _fitHeight();
 }
 
+void InputTextEdit::setVerticalPadding(int padding) {
+    if (viewportMargins().top() == padding && viewportMargins().bottom() == padding) {
+        return;
+    }
+    // Around the viewport: a frame keeps the widget's own contents margins for its border.
+    setViewportMargins(0, padding, 0, padding);
+    _fitHeight();
+}
+
 void InputTextEdit::_fitHeight() {
     updateGeometry();
     setFixedHeight(sizeHint().height());
 }
 
 int InputTextEdit::_contentHeight() const {
-    const double lines = document()->documentLayout()->documentSize().height();
-    const QFontMetricsF metrics(font());
-    const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-    return int(std::ceil(lines * metrics.lineSpacing())) + margins;
+    // The lines as the field lays them out (a laid-out line is taller than the font's line spacing),
+    // the document's margins, the padding around the text and the frame.
+    qreal lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        lines += blockBoundingRect(block).height();
+    }
+    const QMargins padding = viewportMargins();
+    return int(std::ceil(lines + 2 * document()->documentMargin())) + padding.top() + padding.bottom() +
+           2 * frameWidth();
 }
 
 QSize InputTextEdit::sizeHint() const {

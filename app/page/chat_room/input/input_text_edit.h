@@ -27,9 +27,10 @@ public:
     InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent = nullptr);
     ~InputTextEdit() override;
 
-    // The height the field grows between from now on; it takes its height in the new range at once
-    // (also after its margins changed).
+    // The height the field grows between from now on; it takes its height in the new range at once.
     void setHeightRange(int minHeight, int maxHeight);
+    // The room above and below the text, inside the field's height.
+    void setVerticalPadding(int padding);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

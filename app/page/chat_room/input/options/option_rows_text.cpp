@@ -178,8 +178,7 @@ void DescOptionRow::refreshContent() {
 
     const AppTextStyle& style = _config.fs_descEditStyle;
     style.applyTo(_field);
-    const double padding = verticalPadding(memo, style.fontSize);
-    _field->setContentsMargins(0, int(padding), 0, int(padding));
+    _field->setVerticalPadding(int(verticalPadding(memo, style.fontSize)));
     // While it is edited the memo grows with its lines up to the editing height, then scrolls.
     const int maxHeight = editing && focused ? int(_config.chargeOptionRowDescMaxHeight) : kHeight;
     _field->setHeightRange(kHeight, maxHeight);

@@ -208,13 +208,15 @@ TEST_F(OptionRowsTest, TheMemoFieldStopsAtAThousandCharacters) {
 }
 
 // While it is edited the memo grows with its lines up to its editing height and then scrolls inside
-// it; once the focus leaves it is one row high again.
+// it; once the focus leaves it is one row high again. A short memo has room above and below its line,
+// one with a line break little.
 TEST_F(OptionRowsTest, TheMemoGrowsWhileEditedAndThenScrolls) {
     auto opened = open(O::desc);
     auto* row = dynamic_cast<DescOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
     InputTextEdit* field = row->field();
     EXPECT_EQ(field->height(), DescOptionRow::kHeight);
+    EXPECT_EQ(field->viewport()->geometry().top(), 11);  // (46 - 13) / 3
     QApplication::setActiveWindow(opened.holder.get());
     field->setFocus();
     ASSERT_TRUE(waitUntil([&] { return AppGlobalVars::keyboardVisible().value() && field->hasFocus(); }));
@@ -225,8 +227,9 @@ TEST_F(OptionRowsTest, TheMemoGrowsWhileEditedAndThenScrolls) {
         }
         QCoreApplication::processEvents();
     };
-    QTest::keyClicks(field, QStringLiteral("早饭"));
+    QTest::keyClicks(field, QStringLiteral("breakfast"));
     typeLines(3);
+    EXPECT_EQ(field->viewport()->geometry().top(), 2);
     // Four lines: taller than a row, every line in sight.
     ASSERT_TRUE(waitUntil([&] { return field->height() > DescOptionRow::kHeight; }));
     EXPECT_EQ(field->verticalScrollBar()->maximum(), 0);
