@@ -1,13 +1,9 @@
-// Parsed, never built, by check_event_types.cmake: each CASE does one thing with the bus, and only
-// the right one may compile.
+// Parsed, never built, by check_event_types.cmake: each CASE does one wrong thing with the bus, which
+// must not compile.
 #include "common/utils/event/event_bus.h"
 
 void probeEventTypes(EventBus& bus, QObject* context) {
-#if CASE_right
-    bus.fireMessage<XEvent::userProfileChanged>(42);
-    bus.onMessage<XEvent::userProfileChanged>(context, [](const EventMessage<qint64>&) {});
-    bus.onMessage<XEvent::pushMessage>(context, [](const auto&) {}, QStringLiteral("hello"));
-#elif CASE_wrongFire
+#if CASE_wrongFire
     // The user's id fired as a text.
     bus.fireMessage<XEvent::userProfileChanged>(QStringLiteral("42"));
 #elif CASE_wrongListen

@@ -505,6 +505,17 @@ struct PhoneLocation {
         std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")})};
 };
 
+// A fix in Beijing, taken now.
+LocationFix fixOfThisMinute() {
+    LocationFix fix;
+    fix.latitude = 39.915;
+    fix.longitude = 116.404;
+    fix.city = QStringLiteral("北京市");
+    fix.street = QStringLiteral("建国路");
+    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return fix;
+}
+
 // On a phone, turning the switch on starts locating at the user's request: offline, the row tells
 // so once; turning it off stops it.
 TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
@@ -572,13 +583,7 @@ TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
     network->kinds = {ConnectivityKind::wifi};
     tap(row->myLocationButton()->findChild<TapArea*>());
     ASSERT_TRUE(waitUntil([&] { return source->starts == 1 && bool(source->handler); }));
-    LocationFix fix;
-    fix.latitude = 39.915;
-    fix.longitude = 116.404;
-    fix.city = QStringLiteral("北京市");
-    fix.street = QStringLiteral("建国路");
-    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    source->deliver(fix);
+    source->deliver(fixOfThisMinute());
     ASSERT_TRUE(waitUntil([&] {
         const auto place = edited.controller->state().chargeLocation();
         return place && place->city() == QStringLiteral("北京市");
@@ -600,13 +605,7 @@ TEST_F(OptionRowsTest, AFixOfTheLocationServiceBecomesTheChargesPlace) {
     tap(row->findChild<QWidget*>(QStringLiteral("locationSwitch")));
     EXPECT_EQ(opened.controller->state().chargeLocationEnabled(), true);
     ASSERT_TRUE(waitUntil([&] { return phone.source->starts == 1 && bool(phone.source->handler); }));
-    LocationFix fix;
-    fix.latitude = 39.915;
-    fix.longitude = 116.404;
-    fix.city = QStringLiteral("北京市");
-    fix.street = QStringLiteral("建国路");
-    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    phone.source->deliver(fix);
+    phone.source->deliver(fixOfThisMinute());
     ASSERT_TRUE(waitUntil([&] {
         const auto place = opened.controller->state().chargeLocation();
         return place && place->city() == QStringLiteral("北京市");
