@@ -33,8 +33,8 @@ InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, O
     connect(&_focus, &InputFocusNode::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(&_focus, &InputFocusNode::unfocusRequested, this, [this] { clearFocus(); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { updateGeometry(); setFixedHeight(sizeHint().height()); });
-    setFixedHeight(sizeHint().height());
+            [this] { _fitHeight(); });
+    _fitHeight();
 }
 
 InputTextEdit::~InputTextEdit() {
@@ -78,14 +78,36 @@ void InputTextEdit::changeEvent(QEvent* event) {
     QTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         _applyLineHeight();
-        updateGeometry();
+        _fitHeight();
     }
 }
 
+void InputTextEdit::setHeightRange(int minHeight, int maxHeight) {
+    _options.minHeight = minHeight;
+    _options.maxHeight = std::max(minHeight, maxHeight);
+    _fitHeight();
+}
+
+void InputTextEdit::setVerticalPadding(int padding) {
+    if (viewportMargins().top() == padding && viewportMargins().bottom() == padding) {
+        return;
+    }
+    // Around the viewport: a frame keeps the widget's own contents margins for its border.
+    setViewportMargins(0, padding, 0, padding);
+    _fitHeight();
+}
+
+void InputTextEdit::_fitHeight() {
+    updateGeometry();
+    setFixedHeight(sizeHint().height());
+}
+
 int InputTextEdit::_contentHeight() const {
-    const double content = document()->documentLayout()->documentSize().height();
-    const int margins = contentsMargins().top() + contentsMargins().bottom();
-    return int(std::ceil(content)) + margins;
+    // The laid-out document (its lines at their height and its margins), the padding around the text
+    // and the frame.
+    const double laid = document()->documentLayout()->documentSize().height();
+    const QMargins padding = viewportMargins();
+    return int(std::ceil(laid)) + padding.top() + padding.bottom() + 2 * frameWidth();
 }
 
 QSize InputTextEdit::sizeHint() const {

@@ -32,6 +32,11 @@ public:
     InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent = nullptr);
     ~InputTextEdit() override;
 
+    // The height the field grows between from now on; it takes its height in the new range at once.
+    void setHeightRange(int minHeight, int maxHeight);
+    // The room above and below the text, inside the field's height.
+    void setVerticalPadding(int padding);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The distance of its lines in pixels.
@@ -50,6 +55,7 @@ private:
     int _contentHeight() const;
     // Gives every line the fixed height (a text set anew comes with the document's default).
     void _applyLineHeight();
+    void _fitHeight();
 
     InputTextController& _text;
     InputFocusNode& _focus;
