@@ -3,11 +3,14 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/flavor_config_util.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,17 +53,79 @@ FlavorRibbon::FlavorRibbon(const QString& text, QWidget* parent) : QWidget(paren
     if (parent != nullptr) {
         parent->installEventFilter(this);
     }
+    // The pointer's moves reach the application's filters even over widgets that do not track the
+    // mouse; the ribbon itself takes none.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _followFocus(now); });
     _place();
     raise();
 }
 
 bool FlavorRibbon::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded ||
-                                      event->type() == QEvent::LayoutRequest)) {
-        _place();
-        raise();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        _followPointer(static_cast<QMouseEvent*>(event)->globalPosition());
+        break;
+    case QEvent::Leave:
+        // The pointer left the window: nothing of it is over the corner.
+        if (watched == window() && _pointerOver) {
+            _pointerOver = false;
+            update();
+        }
+        break;
+    case QEvent::Resize:
+    case QEvent::ChildAdded:
+    case QEvent::LayoutRequest:
+        if (watched == parentWidget()) {
+            _place();
+            raise();
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FlavorRibbon::_inCorner(const QPointF& point) const {
+    const QWidget* parent = parentWidget();
+    if (parent == nullptr) {
+        return false;
+    }
+    // Distances from the corner along its two edges; the band's outer edge is where they add up to
+    // the corner's reach (a little room beyond it, for the pointer's aim).
+    const double fromSide = layoutDirection() == Qt::RightToLeft ? parent->width() - point.x() : point.x();
+    const double fromBottom = parent->height() - point.y();
+    return fromSide >= -1 && fromBottom >= -1 && fromSide + fromBottom <= cornerReach() + 4;
+}
+
+void FlavorRibbon::_followPointer(const QPointF& global) {
+    const QWidget* parent = parentWidget();
+    if (parent == nullptr || !parent->isVisible()) {
+        return;
+    }
+    const bool over = _inCorner(parent->mapFromGlobal(global));
+    if (over != _pointerOver) {
+        _pointerOver = over;
+        update();
+    }
+}
+
+void FlavorRibbon::_followFocus(QWidget* focus) {
+    QWidget* parent = parentWidget();
+    bool under = false;
+    if (parent != nullptr && focus != nullptr && focus != this && parent->isAncestorOf(focus) && focus->isVisible()) {
+        // The point of the focused control nearest to the corner.
+        const QRect box(focus->mapTo(parent, QPoint(0, 0)), focus->size());
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPointF nearest(rtl ? std::min(box.right() + 1, parent->width()) : std::max(box.left(), 0),
+                              std::min(box.bottom() + 1, parent->height()));
+        under = _inCorner(nearest);
+    }
+    if (under != _focusUnder) {
+        _focusUnder = under;
+        update();
+    }
 }
 
 void FlavorRibbon::_place() {
@@ -83,6 +148,9 @@ double FlavorRibbon::cornerReach() const {
 }
 
 void FlavorRibbon::paintEvent(QPaintEvent*) {
+    if (isAside()) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -133,7 +133,7 @@ QCoro::Task<bool> ImageUtil::saveImage(QVariant source, QByteArray bytes, QStrin
             suggested = QString::number(Clock::instance().now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
         }
         const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp)");
-        path = co_await FileDialogs::chooseSavePath(suggested, filter);
+        path = co_await FileDialogs::chooseSavePath(suggested, filter, QStandardPaths::PicturesLocation);
         if (path.isEmpty()) {
             co_return false;
         }
