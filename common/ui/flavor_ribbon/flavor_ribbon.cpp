@@ -20,6 +20,7 @@ constexpr double kBandHeight = 12;
 constexpr int kTextPixels = 9;
 constexpr double kTextPadding = 3;
 const QColor bandColor(0xB7, 0x1C, 0x1C, 0xA0);
+const QColor bandEdgeColor(0xB7, 0x1C, 0x1C, 0xC0);
 
 QFont ribbonFont(const QWidget* widget) {
     QFont font = widget->font();
@@ -114,7 +115,7 @@ void FlavorRibbon::_followPointer(const QPointF& global) {
 void FlavorRibbon::_followFocus(QWidget* focus) {
     QWidget* parent = parentWidget();
     bool under = false;
-    if (parent != nullptr && focus != nullptr && focus != this && parent->isAncestorOf(focus) && focus->isVisible()) {
+    if (parent != nullptr && focus != nullptr && focus != this && _isControl(focus) && parent->isAncestorOf(focus)) {
         // The point of the focused control nearest to the corner.
         const QRect box(focus->mapTo(parent, QPoint(0, 0)), focus->size());
         const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -160,8 +161,50 @@ void FlavorRibbon::paintEvent(QPaintEvent*) {
     painter.rotate(rtl ? -45 : 45);
     const double reach = cornerReach();
     const QRectF band(-reach, -kBandHeight / 2, 2 * reach, kBandHeight);
+    if (_controlBeneath()) {
+        // Only the band's two edges: the control beneath reads through it.
+        painter.setPen(QPen(bandEdgeColor, 1));
+        painter.drawLine(band.topLeft(), band.topRight());
+        painter.drawLine(band.bottomLeft(), band.bottomRight());
+        return;
+    }
     painter.fillRect(band, bandColor);
     painter.setFont(ribbonFont(this));
     painter.setPen(Qt::white);
     painter.drawText(band, Qt::AlignCenter, _text);
+}
+
+bool FlavorRibbon::_isControl(const QWidget* widget) const {
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    // A control, not a page or list that merely reaches into the corner.
+    const QSize size = widget->size();
+    if (std::max(size.width(), size.height()) > 4 * cornerReach()) {
+        return false;
+    }
+    return widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton");
+}
+
+bool FlavorRibbon::_controlBeneath() const {
+    QWidget* parent = parentWidget();
+    if (parent == nullptr) {
+        return false;
+    }
+    // Points along the band's middle line, in the parent; childAt passes over the ribbon itself
+    // (it lets the mouse through).
+    const double chord = centreLineDistance() * std::sqrt(2.0);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (const double share : {0.2, 0.5, 0.8}) {
+        const double fromSide = chord * share;
+        const QPoint point(int(rtl ? parent->width() - 1 - fromSide : fromSide),
+                           int(parent->height() - 1 - (chord - fromSide)));
+        for (const QWidget* widget = parent->childAt(point); widget != nullptr && widget != parent;
+             widget = widget->parentWidget()) {
+            if (_isControl(widget)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

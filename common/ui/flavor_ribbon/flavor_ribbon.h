@@ -3,9 +3,9 @@
 #include <QWidget>
 
 // A red ribbon across the bottom-start corner of its parent, naming the build flavour. It follows
-// the parent's size, stays on top and lets the mouse through. It never hides a control the user
-// reaches for: while the pointer is over its corner, or the keyboard focus is on a control under
-// it, it steps aside (draws nothing) and the control shows whole.
+// the parent's size, stays on top and lets the mouse through. It hides no control: over a control
+// it draws only the band's edges, so the control reads through; while the pointer is over its
+// corner, or the keyboard focus is on a control under it, it steps aside (draws nothing).
 class FlavorRibbon : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ private:
     bool _inCorner(const QPointF& point) const;
     void _followPointer(const QPointF& global);
     void _followFocus(QWidget* focus);
+    // A control the user reaches (focusable or a button), not a page or list reaching into the corner.
+    bool _isControl(const QWidget* widget) const;
+    bool _controlBeneath() const;
     // The distance from the corner to the band's middle line, across the diagonal.
     double centreLineDistance() const;
 
