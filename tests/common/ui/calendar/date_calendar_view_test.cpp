@@ -144,7 +144,7 @@ TEST_F(CalendarTest, TheMonthsChevronStandsClearOfItsTitle) {
         LanguageScope scope(QString::fromLatin1(language));
         focused.set(at(2026, 12, 17, 9, 15));
         auto view = make(false);
-        SCOPED_TRACE(view->titleText().toStdString());
+        SCOPED_TRACE(language);
         const QImage image = view->grab().toImage();
         const QRect chevron = view->chevronRect();
         // Ink in a column of the header's title band, left of the chevron's box.
