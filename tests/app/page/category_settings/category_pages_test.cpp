@@ -408,6 +408,13 @@ TEST_F(CategoryPicturesTest, Pictures) {
                     look.lacksText(text(big.categoryName()));
                 }
                 look.nothingClipped();
+                // The first big category's add tile is whole in sight, after a row of tiles longer
+                // than the phone's width.
+                const auto adds = look.root()->findChildren<QWidget*>(QStringLiteral("addSmallCategory"));
+                ASSERT_EQ(adds.size(), qsizetype(split.expenseList.size()));
+                ASSERT_GE(big.children() ? big.children()->size() : 0, 5u);
+                EXPECT_EQ(adds.first()->visibleRegion().boundingRect().size(), adds.first()->size())
+                    << look.file().toStdString();
             });
     });
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("new_big"), [&](Look& look) {
