@@ -183,7 +183,9 @@ bool FlavorRibbon::_isControl(const QWidget* widget) const {
     if (std::max(size.width(), size.height()) > 4 * cornerReach()) {
         return false;
     }
-    return widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton");
+    // Taken by keys, a button, or a tap target that says so with its pointer.
+    const bool pointing = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
+    return widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton") || pointing;
 }
 
 bool FlavorRibbon::_controlBeneath() const {

@@ -32,7 +32,8 @@ private:
     bool _inCorner(const QPointF& point) const;
     void _followPointer(const QPointF& global);
     void _followFocus(QWidget* focus);
-    // A control the user reaches (focusable or a button), not a page or list reaching into the corner.
+    // A control the user reaches (focusable, a button or a tap target with a pointing hand), not a
+    // page or list reaching into the corner.
     bool _isControl(const QWidget* widget) const;
     bool _controlBeneath() const;
     // The distance from the corner to the band's middle line, across the diagonal.
