@@ -146,6 +146,8 @@ TEST_F(CalendarTest, TheMonthsChevronStandsClearOfItsTitle) {
         auto view = make(false);
         SCOPED_TRACE(language);
         const QImage image = view->grab().toImage();
+        const QString file = QStringLiteral("calendar_december_2026_%1.png").arg(QString::fromLatin1(language));
+        ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
         const QRect chevron = view->chevronRect();
         // Ink in a column of the header's title band, left of the chevron's box.
         const auto inked = [&](int x) {
