@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-websockets-dev qt6-multimedia-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libicu-dev
   shared-mime-info libgl-dev libqt6opengl6-dev
+  # Qt's own texts (the file dialogs) in Chinese
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   librlottie-dev libquazip1-qt6-dev
   # tests make a short video with it

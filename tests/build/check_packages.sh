@@ -5,7 +5,8 @@
 #
 #   check_packages.sh <CMakeCache.txt> <set-up script> <folder for the cached dependency closure>
 #
-# Looks at the package configurations found (the `<Name>_DIR` entries of the cache) and, once the
+# Looks at the package configurations found (the `<Name>_DIR` entries of the cache), the files from
+# the system the application opens at run time (the `QB_RUNTIME_FILE_<what>` entries) and, once the
 # build files exist, at every library outside the project on the targets' link lines (what find
 # modules such as ICU or OpenGL found and the build really uses; their optional finds are left out).
 # Exits 77 (skipped) where dpkg or apt-cache is missing.
@@ -62,6 +63,14 @@ while IFS= read -r line; do
   done
   # Anything else is a plain include folder of a find module, not a package configuration.
 done < <(grep -E '^[A-Za-z0-9_.+-]+_DIR:PATH=' "$cache_file")
+
+# Files from the system the application opens at run time (QB_RUNTIME_FILE_<what> in the cache).
+while IFS= read -r line; do
+  name=${line%%:*}
+  file=${line#*=}
+  [ -n "$file" ] || continue
+  found["runtime:${name#QB_RUNTIME_FILE_}"]=$file
+done < <(grep -E '^QB_RUNTIME_FILE_[A-Z0-9_]+:INTERNAL=' "$cache_file")
 
 ninja_file="$(dirname "$cache_file")/build.ninja"
 if [ -f "$ninja_file" ]; then

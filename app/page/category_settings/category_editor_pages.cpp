@@ -321,7 +321,8 @@ CategoryEditorPage::CategoryEditorPage(CategoryServices services, Args args, boo
         }
         _icons->setChosen(_args.iconId);
     }
-    if (!_big && _nameLine != nullptr) {
+    // Typing goes into the name at once, in either editor.
+    if (_nameLine != nullptr) {
         AutoFocus::take(_nameLine);
     }
     if (checkCategoryAccess(_services.families, _args.familyId, this, true)) {

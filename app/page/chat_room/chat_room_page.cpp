@@ -38,6 +38,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // What the room tells of a send that failed: why the ledger does not take the user's messages, or the
@@ -61,9 +63,9 @@ ChatRoomPage::ChatRoomPage(const AppContext& services, QWidget* parent)
     : ChatRoomPage(services, std::nullopt, std::nullopt, parent) {}
 
 ChatRoomPage::ChatRoomPage(const AppContext& services, std::optional<qint64> familyId, std::optional<QString> from,
-                           QWidget* parent)
+                           QWidget* parent, bool keepInput)
     : QWidget(parent), _chat(services.chat), _families(services.families), _givenFamilyId(familyId),
-      _givenFrom(std::move(from)) {
+      _givenFrom(std::move(from)), _keepInput(keepInput) {
     setObjectName(QStringLiteral("chatRoomPage"));
     if (!_givenFamilyId) {
         const QVariant id = getParam(QStringLiteral("familyId"), ValueKind::integer);
@@ -359,7 +361,8 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     _followRoom(room);
 
     std::optional<ChatInputStateData> saved = room->inputStateData();
-    if (isFromGroup() && saved) {
+    const bool keepInput = std::exchange(_keepInput, false);
+    if (isFromGroup() && saved && !keepInput) {
         saved = saved->rebuild([](ChatInputStateDataBuilder& b) {
             b.inputBarKind() = ChatInputBarKind::idle;
             b.inputBarWorkingKind() = std::nullopt;

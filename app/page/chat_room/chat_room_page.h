@@ -48,9 +48,11 @@ public:
     static constexpr int kJumperHeight = 30;
 
     // Works with the chat and ledgers of `services` (their rooms come from the chat's room directory).
-    // Without a ledger id the route's parameters are read.
+    // Without a ledger id the route's parameters are read. With `keepInput` the ledger's input bar
+    // opens as it was left (the room moved to the window's other layout: an open charge panel stays
+    // open), where an opening from the home list starts idle.
     ChatRoomPage(const AppContext& services, std::optional<qint64> familyId, std::optional<QString> from = std::nullopt,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, bool keepInput = false);
     explicit ChatRoomPage(const AppContext& services, QWidget* parent = nullptr);
     ~ChatRoomPage() override;
 
@@ -128,6 +130,8 @@ private:
     FamilyController* const _families;
     std::optional<qint64> _givenFamilyId;
     std::optional<QString> _givenFrom;
+    // The first opening keeps the saved input state as it was (see the constructor).
+    bool _keepInput = false;
     qint64 _routeFamilyId = -1;
     QString _routeFrom;
 

@@ -99,6 +99,8 @@ void MyHomePage::_followStack(const QSize& size) {
         return;
     }
     if (opened > 0 && _state.lists(opened)) {
+        // The room moves, it does not open anew: its charge panel stays as the user left it.
+        _paneKeepsInputOf = opened;
         if (_status->tabKind() != MainTabKind::home) {
             _status->switchTab(static_cast<int>(MainTabKind::home));
         }
@@ -131,7 +133,8 @@ void MyHomePage::_paneRoomToPage(qint64 familyId) {
     auto* route = new PageRoute(
         RouteKind::page, RouteMapBase::targetText(kLayoutRoomRoute, parameters), QVariant(),
         PageRoute::Builder([context, familyId](QWidget* parent) -> QWidget* {
-            return new ChatRoomPage(context, familyId, QStringLiteral("group"), parent);
+            // The room moves from beside the list: its charge panel stays as the user left it.
+            return new ChatRoomPage(context, familyId, QStringLiteral("group"), parent, true);
         }),
         true);
     stack->insertAbove(home, route);

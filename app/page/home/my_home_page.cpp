@@ -245,7 +245,8 @@ void MyHomePage::_refreshRightPane() {
         shown->openFamily(wanted);
         return;
     }
-    _right->setContent(new ChatRoomPage(_context, wanted, QStringLiteral("group")));
+    const bool keepInput = std::exchange(_paneKeepsInputOf, 0) == wanted;
+    _right->setContent(new ChatRoomPage(_context, wanted, QStringLiteral("group"), nullptr, keepInput));
 }
 
 void MyHomePage::_relayout() {

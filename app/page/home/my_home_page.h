@@ -101,6 +101,8 @@ private:
     BottomNavigationBarMain* _bar = nullptr;
     HomeRightPane* _right = nullptr;
     qint64 _paneFamilyId = 0;
+    // The ledger whose room is moving into the pane from its page: its input bar stays as it was.
+    qint64 _paneKeepsInputOf = 0;
     // The page stack home stands in; its size is the window's, also while pages above hide home.
     QPointer<QWidget> _watchedStack;
     const AppContext _context;

@@ -119,12 +119,28 @@ QRect DateCalendarView::dayRect(const QDate& day) const {
     return QRect(left, kHeaderHeight + kWeekdayHeight + row * kRowHeight, right - left, kRowHeight);
 }
 
+QString DateCalendarView::titleText() const {
+    const QDate month = shownMonth();
+    const DateLocale& names = DateTimeUtil::dateLocale();
+    // The month by number in Chinese, by name in English.
+    const QString monthText = LocaleMessages::isCurrentZh() ? QString::number(month.month())
+                                                            : names.monthsLong.at(month.month() - 1);
+    return KitText::calendarMonthTitle.text().arg(QString::number(month.year()), monthText);
+}
+
+double DateCalendarView::_titleHalfWidth() const {
+    return QFontMetricsF(KitStyle::text(TextStyleName::f_b_17_black80).font()).horizontalAdvance(titleText()) / 2;
+}
+
 QRect DateCalendarView::titleRect() const {
-    return QRect(width() / 2 - 90, 0, 180 + kChevronSize, kHeaderHeight);
+    // The centred title and its chevron, and at least the middle 180 pixels.
+    const int half = std::max(90, int(std::ceil(_titleHalfWidth())));
+    return QRect(width() / 2 - half, 0, chevronRect().right() + 1 - (width() / 2 - half), kHeaderHeight);
 }
 
 QRect DateCalendarView::chevronRect() const {
-    return QRect(width() / 2 + 60, 24, kChevronSize, kChevronSize);
+    // Just after the centred title, however long the month's name is.
+    return QRect(int(std::ceil(width() / 2.0 + _titleHalfWidth())) + kChevronGap, 24, kChevronSize, kChevronSize);
 }
 
 QRect DateCalendarView::previousRect() const {
@@ -272,10 +288,7 @@ void DateCalendarView::paintEvent(QPaintEvent*) {
     // Header: the month, centred, with the chevron of the month picker beside it.
     const QDate month = shownMonth();
     const DateLocale& names = DateTimeUtil::dateLocale();
-    // The month by number in Chinese, by name in English.
-    const QString monthText = LocaleMessages::isCurrentZh() ? QString::number(month.month())
-                                                            : names.monthsLong.at(month.month() - 1);
-    const QString title = KitText::calendarMonthTitle.text().arg(QString::number(month.year()), monthText);
+    const QString title = titleText();
     const TextStyle titleStyle = KitStyle::text(TextStyleName::f_b_17_black80);
     painter.setFont(titleStyle.font());
     painter.setPen(titleStyle.color);

@@ -30,6 +30,8 @@ public:
     static constexpr int kHeaderHeight = 56;
     static constexpr int kWeekdayHeight = 28;
     static constexpr int kChevronSize = 16;
+    // Between the month's title and its chevron.
+    static constexpr int kChevronGap = 4;
 
     // `range` and `focusedDay` belong to the caller and must outlive the view.
     DateCalendarView(DateTimeSelectRange* range, DateTimeSelectRange limits, bool rangeMode, Rx<QDateTime>* focusedDay,
@@ -43,6 +45,8 @@ public:
     // The first day of the grid: the Monday on or before the month's first day.
     QDate gridStart() const;
     QRect dayRect(const QDate& day) const;
+    // The month shown, as its header reads ("2024年5月", "May 2024").
+    QString titleText() const;
     QRect titleRect() const;
     QRect chevronRect() const;
     QRect previousRect() const;
@@ -72,6 +76,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    double _titleHalfWidth() const;
     void _onRangeSelected(const QDate& start, const std::optional<QDate>& end);
     void _setSingleDay(const QDate& day);
     void _paintDay(QPainter& painter, const QDate& day) const;

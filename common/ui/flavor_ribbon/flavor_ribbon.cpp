@@ -3,11 +3,14 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/flavor_config_util.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,6 +20,7 @@ constexpr double kBandHeight = 12;
 constexpr int kTextPixels = 9;
 constexpr double kTextPadding = 3;
 const QColor bandColor(0xB7, 0x1C, 0x1C, 0xA0);
+const QColor bandEdgeColor(0xB7, 0x1C, 0x1C, 0xC0);
 
 QFont ribbonFont(const QWidget* widget) {
     QFont font = widget->font();
@@ -50,17 +54,79 @@ FlavorRibbon::FlavorRibbon(const QString& text, QWidget* parent) : QWidget(paren
     if (parent != nullptr) {
         parent->installEventFilter(this);
     }
+    // The pointer's moves reach the application's filters even over widgets that do not track the
+    // mouse; the ribbon itself takes none.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _followFocus(now); });
     _place();
     raise();
 }
 
 bool FlavorRibbon::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded ||
-                                      event->type() == QEvent::LayoutRequest)) {
-        _place();
-        raise();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        _followPointer(static_cast<QMouseEvent*>(event)->globalPosition());
+        break;
+    case QEvent::Leave:
+        // The pointer left the window: nothing of it is over the corner.
+        if (watched == window() && _pointerOver) {
+            _pointerOver = false;
+            update();
+        }
+        break;
+    case QEvent::Resize:
+    case QEvent::ChildAdded:
+    case QEvent::LayoutRequest:
+        if (watched == parentWidget()) {
+            _place();
+            raise();
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool FlavorRibbon::_inCorner(const QPointF& point) const {
+    const QWidget* parent = parentWidget();
+    if (parent == nullptr) {
+        return false;
+    }
+    // Distances from the corner along its two edges; the band's outer edge is where they add up to
+    // the corner's reach (a little room beyond it, for the pointer's aim).
+    const double fromSide = layoutDirection() == Qt::RightToLeft ? parent->width() - point.x() : point.x();
+    const double fromBottom = parent->height() - point.y();
+    return fromSide >= -1 && fromBottom >= -1 && fromSide + fromBottom <= cornerReach() + 4;
+}
+
+void FlavorRibbon::_followPointer(const QPointF& global) {
+    const QWidget* parent = parentWidget();
+    if (parent == nullptr || !parent->isVisible()) {
+        return;
+    }
+    const bool over = _inCorner(parent->mapFromGlobal(global));
+    if (over != _pointerOver) {
+        _pointerOver = over;
+        update();
+    }
+}
+
+void FlavorRibbon::_followFocus(QWidget* focus) {
+    QWidget* parent = parentWidget();
+    bool under = false;
+    if (parent != nullptr && focus != nullptr && focus != this && _isControl(focus) && parent->isAncestorOf(focus)) {
+        // The point of the focused control nearest to the corner.
+        const QRect box(focus->mapTo(parent, QPoint(0, 0)), focus->size());
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QPointF nearest(rtl ? std::min(box.right() + 1, parent->width()) : std::max(box.left(), 0),
+                              std::min(box.bottom() + 1, parent->height()));
+        under = _inCorner(nearest);
+    }
+    if (under != _focusUnder) {
+        _focusUnder = under;
+        update();
+    }
 }
 
 void FlavorRibbon::_place() {
@@ -83,6 +149,9 @@ double FlavorRibbon::cornerReach() const {
 }
 
 void FlavorRibbon::paintEvent(QPaintEvent*) {
+    if (isAside()) {
+        return;
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
@@ -92,8 +161,52 @@ void FlavorRibbon::paintEvent(QPaintEvent*) {
     painter.rotate(rtl ? -45 : 45);
     const double reach = cornerReach();
     const QRectF band(-reach, -kBandHeight / 2, 2 * reach, kBandHeight);
+    if (_controlBeneath()) {
+        // Only the band's two edges: the control beneath reads through it.
+        painter.setPen(QPen(bandEdgeColor, 1));
+        painter.drawLine(band.topLeft(), band.topRight());
+        painter.drawLine(band.bottomLeft(), band.bottomRight());
+        return;
+    }
     painter.fillRect(band, bandColor);
     painter.setFont(ribbonFont(this));
     painter.setPen(Qt::white);
     painter.drawText(band, Qt::AlignCenter, _text);
+}
+
+bool FlavorRibbon::_isControl(const QWidget* widget) const {
+    if (widget == nullptr || !widget->isVisible()) {
+        return false;
+    }
+    // A control, not a page or list that merely reaches into the corner.
+    const QSize size = widget->size();
+    if (std::max(size.width(), size.height()) > 4 * cornerReach()) {
+        return false;
+    }
+    // Taken by keys, a button, or a tap target that says so with its pointer.
+    const bool pointing = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
+    return widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton") || pointing;
+}
+
+bool FlavorRibbon::_controlBeneath() const {
+    QWidget* parent = parentWidget();
+    if (parent == nullptr) {
+        return false;
+    }
+    // Points along the band's middle line, in the parent; childAt passes over the ribbon itself
+    // (it lets the mouse through).
+    const double chord = centreLineDistance() * std::sqrt(2.0);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (const double share : {0.2, 0.5, 0.8}) {
+        const double fromSide = chord * share;
+        const QPoint point(int(rtl ? parent->width() - 1 - fromSide : fromSide),
+                           int(parent->height() - 1 - (chord - fromSide)));
+        for (const QWidget* widget = parent->childAt(point); widget != nullptr && widget != parent;
+             widget = widget->parentWidget()) {
+            if (_isControl(widget)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }

@@ -3,7 +3,9 @@
 #include <QWidget>
 
 // A red ribbon across the bottom-start corner of its parent, naming the build flavour. It follows
-// the parent's size, stays on top and lets the mouse through.
+// the parent's size, stays on top and lets the mouse through. It hides no control: over a control
+// it draws only the band's edges, so the control reads through; while the pointer is over its
+// corner, or the keyboard focus is on a control under it, it steps aside (draws nothing).
 class FlavorRibbon : public QWidget {
     Q_OBJECT
 public:
@@ -15,6 +17,8 @@ public:
     static QWidget* banner(QWidget* root);
 
     const QString& text() const { return _text; }
+    // Whether it has stepped aside for the pointer or the focused control.
+    bool isAside() const { return _pointerOver || _focusUnder; }
     // How far from the corner, along either edge, the band reaches.
     double cornerReach() const;
 
@@ -24,8 +28,18 @@ protected:
 
 private:
     void _place();
+    // Whether `point` (in the parent's coordinates) lies in the corner the band closes off.
+    bool _inCorner(const QPointF& point) const;
+    void _followPointer(const QPointF& global);
+    void _followFocus(QWidget* focus);
+    // A control the user reaches (focusable, a button or a tap target with a pointing hand), not a
+    // page or list reaching into the corner.
+    bool _isControl(const QWidget* widget) const;
+    bool _controlBeneath() const;
     // The distance from the corner to the band's middle line, across the diagonal.
     double centreLineDistance() const;
 
     QString _text;
+    bool _pointerOver = false;
+    bool _focusUnder = false;
 };

@@ -26,10 +26,20 @@ QCoro::Task<QStringList> awaitFileDialog(QPointer<QFileDialog> dialog) {
 }  // namespace
 
 QCoro::Task<QStringList> DesktopFileDialogs::getOpenFileNames(QString caption, QString filter, bool multiple) {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
+    // What the application opens is a picture or a video: the user's pictures first, then the
+    // folder picked from last (never the process's working folder).
+    static QString lastOpenFolder;
+    const QString folder = !lastOpenFolder.isEmpty() && QFileInfo(lastOpenFolder).isDir()
+                               ? lastOpenFolder
+                               : FileDialogs::userFolder(QStandardPaths::PicturesLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), caption, folder, filter);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    co_return co_await awaitFileDialog(std::move(dialog));
+    const QStringList chosen = co_await awaitFileDialog(std::move(dialog));
+    if (!chosen.isEmpty()) {
+        lastOpenFolder = QFileInfo(chosen.first()).absolutePath();
+    }
+    co_return chosen;
 }
 
 QCoro::Task<QString> DesktopFileDialogs::getSaveFileName(QString caption, QString suggestedPath, QString filter) {

@@ -1,6 +1,7 @@
 #include "common/ui/picker_file/file_select_dialog.h"
 
 #include "common/ui/picker_file/desktop_file_dialogs.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/service_registry.h"
 
 FileSelectDialog& FileSelectDialog::current() {
@@ -13,20 +14,20 @@ QString FileSelectDialog::nameFilter(const FileSelectRequest& request) {
     QString name;
     switch (request.kind) {
     case PickFileKind::image:
-        name = QStringLiteral("Images");
+        name = KitText::fileKindImages.text();
         for (const char* ext : {"bmp", "gif", "jpeg", "jpg", "png", "webp"}) {
             patterns << QStringLiteral("*.") + QLatin1String(ext);
         }
         break;
     case PickFileKind::media:
-        name = QStringLiteral("Media");
+        name = KitText::fileKindMedia.text();
         for (const char* ext : {"bmp", "gif", "jpeg", "jpg", "png", "webp", "avi", "flv", "mkv", "mov", "mp4", "mpeg",
                                 "webm", "wmv"}) {
             patterns << QStringLiteral("*.") + QLatin1String(ext);
         }
         break;
     case PickFileKind::custom:
-        name = QStringLiteral("Files");
+        name = KitText::fileKindFiles.text();
         for (const QString& ext : request.extensions) {
             patterns << QStringLiteral("*.") + ext;
         }

@@ -1,6 +1,7 @@
 #include "common/utils/locale/locale_messages.h"
 
 #include "common/utils/locale/locale_util.h"
+#include "common/utils/locale/qt_translations.h"
 
 #include <array>
 
@@ -76,6 +77,8 @@ void LocaleMessages::setAll(const std::vector<std::pair<QString, LocaleTexts>>& 
 void LocaleMessages::setup(const QString& languageCode) {
     sets().current = languageCode == QLatin1String("zh") ? static_cast<LocaleMessagesBase*>(&sets().zh)
                                                          : static_cast<LocaleMessagesBase*>(&sets().en);
+    // Qt's own dialogs speak the same language as the kit.
+    QtTranslations::follow(currentCode());
 }
 
 bool LocaleMessages::isCurrentZh() {

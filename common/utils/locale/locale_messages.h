@@ -29,7 +29,8 @@ public:
     // `set` for each entry, in order.
     static void setAll(const std::vector<std::pair<QString, LocaleTexts>>& messages);
 
-    // Makes the Chinese set current when `languageCode` is exactly "zh", else the English set.
+    // Makes the Chinese set current when `languageCode` is exactly "zh", else the English set, and
+    // Qt's own texts follow (QtTranslations).
     static void setup(const QString& languageCode);
     // Whether the current set is the Chinese set: the meaning of "a Chinese interface" everywhere.
     static bool isCurrentZh();

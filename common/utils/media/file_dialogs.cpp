@@ -58,13 +58,19 @@ QCoro::Task<QList<SelectedFile>> FileDialogs::pickFiles(QString filter, bool mul
     co_return out;
 }
 
-QCoro::Task<QString> FileDialogs::chooseSavePath(QString suggestedName, QString filter) {
+QString FileDialogs::userFolder(QStandardPaths::StandardLocation kind) {
+    const QString folder = QStandardPaths::writableLocation(kind);
+    // A fresh home has no Pictures or Documents yet; the dialog does not make one unasked.
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QCoro::Task<QString> FileDialogs::chooseSavePath(QString suggestedName, QString filter,
+                                                 QStandardPaths::StandardLocation kind) {
     const std::shared_ptr<FileDialogs> dialogs = _current();
     QString folder = dialogs->_lastFolder;
-    if (folder.isEmpty()) {
-        folder = LocalFileAccess::exportFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = userFolder(kind);
     }
-    QDir().mkpath(folder);
     const QString name = FileUtil::discardNameBadChars(QFileInfo(suggestedName).fileName());
     const QString suggestedPath = QDir(folder).filePath(name);
     const QString caption;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -29,8 +30,13 @@ public:
     // Lets the user pick files; each comes back as a selected file holding the picker's handle.
     static QCoro::Task<QList<SelectedFile>> pickFiles(QString filter, bool multiple = false);
     // Asks where to save a file, proposing `suggestedName` (cleaned of characters file systems
-    // reject) in the folder last chosen in these dialogs or the export folder.
-    static QCoro::Task<QString> chooseSavePath(QString suggestedName, QString filter);
+    // reject) in the folder last chosen in these dialogs, else where the user keeps such files
+    // (`userFolder` of `kind`: pictures, documents).
+    static QCoro::Task<QString> chooseSavePath(QString suggestedName, QString filter,
+                                               QStandardPaths::StandardLocation kind);
+    // The user's own folder for files of `kind` when it exists, else the home folder: never the
+    // application's hidden data folder or the process's working folder.
+    static QString userFolder(QStandardPaths::StandardLocation kind);
 
 private:
     // The dialogs in use, kept alive across the wait even when a test scope ends meanwhile.

@@ -1,5 +1,6 @@
 #include "common/utils/media/image_util.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/file_dialogs.h"
 #include "common/utils/media/local_file_access.h"
@@ -132,8 +133,8 @@ QCoro::Task<bool> ImageUtil::saveImage(QVariant source, QByteArray bytes, QStrin
         if (suggested.isEmpty()) {
             suggested = QString::number(Clock::instance().now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
         }
-        const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp)");
-        path = co_await FileDialogs::chooseSavePath(suggested, filter);
+        const QString filter = KitText::fileKindImages.text() + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp)");
+        path = co_await FileDialogs::chooseSavePath(suggested, filter, QStandardPaths::PicturesLocation);
         if (path.isEmpty()) {
             co_return false;
         }

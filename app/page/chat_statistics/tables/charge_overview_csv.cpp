@@ -160,7 +160,8 @@ QCoro::Task<Expected<Done, CsvExportError>> ChargeOverviewCsv::exportCsv(Source 
     if (MailUtil::mailComplexSupported()) {
         co_return co_await chargeCsvByMail(std::move(source), withCharts, fileName);
     }
-    const QString path = co_await FileDialogs::chooseSavePath(fileName, QStringLiteral("CSV (*.csv)"));
+    const QString path =
+        co_await FileDialogs::chooseSavePath(fileName, QStringLiteral("CSV (*.csv)"), QStandardPaths::DocumentsLocation);
     if (path.isEmpty()) {
         co_return Answer::failure(CsvExportError::cancelled);
     }

@@ -289,9 +289,8 @@ TEST_F(CategoryPagesTest, FieldsStopAtTheirLimitsAndCountWhatIsTyped) {
     EXPECT_EQ(counters, (QStringList{QStringLiteral("8/8"), QStringLiteral("4/4")}));
 }
 
-// The small category's editor opens with its name field focused: typing goes in at once. The big
-// category's editor leaves the focus where it is.
-TEST_F(CategoryPagesTest, TheSmallCategoryEditorTakesTheKeyboardAsItOpens) {
+// Either category editor opens with its name field focused: typing goes in at once.
+TEST_F(CategoryPagesTest, TheCategoryEditorsTakeTheKeyboardAsTheyOpen) {
     QApplication::setActiveWindow(&window.window());
     const CategoryEditorPage::Args args{world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense};
     for (const bool big : {false, true}) {
@@ -303,11 +302,9 @@ TEST_F(CategoryPagesTest, TheSmallCategoryEditorTakesTheKeyboardAsItOpens) {
         }, false));
         settle();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(QApplication::focusWidget() == page->nameField(), !big);
-        if (!big) {
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cat"));
-            EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
-        }
+        EXPECT_EQ(QApplication::focusWidget(), page->nameField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cat"));
+        EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
         window.stack()->pop();
         settle();
     }
@@ -411,6 +408,13 @@ TEST_F(CategoryPicturesTest, Pictures) {
                     look.lacksText(text(big.categoryName()));
                 }
                 look.nothingClipped();
+                // The first big category's add tile is whole in sight, after a row of tiles longer
+                // than the phone's width.
+                const auto adds = look.root()->findChildren<QWidget*>(QStringLiteral("addSmallCategory"));
+                ASSERT_EQ(adds.size(), qsizetype(split.expenseList.size()));
+                ASSERT_GE(big.children() ? big.children()->size() : 0, 5u);
+                EXPECT_EQ(adds.first()->visibleRegion().boundingRect().size(), adds.first()->size())
+                    << look.file().toStdString();
             });
     });
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("new_big"), [&](Look& look) {

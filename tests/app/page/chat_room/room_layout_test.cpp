@@ -7,6 +7,9 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/my_home_page.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/home/tab_home_page.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/views/app_bar_normal.h"
@@ -171,3 +174,43 @@ TEST_F(RoomLayoutTest, ARoomOpenedNarrowShowsItsBackArrowAtOnce) {
 }
 
 }  // namespace
+
+// The charge panel the user was typing in stays open as the room moves to the other layout and
+// back, with the amount typed.
+TEST_F(RoomLayoutTest, AnOpenChargePanelStaysOpenAcrossTheLayouts) {
+    loadCategories();
+    ScopedService<ChatRoomInputBars> ownBars{std::make_shared<ChatRoomInputBars>(roomBars())};
+    LayoutHomeState state(*client->chat);
+    StackWindow window(QSize(1280, 720), [&] { return new MyHomePage(registryContext(), state); });
+    PageStack& stack = *window.stack();
+    auto* home = window.shown<MyHomePage>();
+    ASSERT_NE(home, nullptr);
+    home->tabHome()->onChatRoomTapped(world.home);
+    flushEvents();
+    auto* pane = dynamic_cast<ChatRoomPage*>(home->rightPane()->content());
+    ASSERT_NE(pane, nullptr);
+    ChatInputBar* bar = ownBar(*pane);
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bar->panel()->isVisible(); }));
+    QApplication::setActiveWindow(&window.window());
+    bar->panel()->calculator()->setFocus();
+    QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5"));
+    ASSERT_EQ(bar->controller().chargeMoney(), Money::fromUnits(1250, 2));
+
+    const auto panelOpenWithTheAmount = [](const ChatRoomPage* room) {
+        const ChatInputBar* shown = room != nullptr ? ownBar(*room) : nullptr;
+        return shown != nullptr && shown->panel()->isVisible() &&
+               shown->controller().inputBarWorkingKind() == ChatInputBarWorkingKind::charge &&
+               shown->controller().chargeMoney() == Money::fromUnits(1250, 2);
+    };
+    reshape(window, QSize(420, 800));
+    ChatRoomPage* room = roomOnTop(stack);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return panelOpenWithTheAmount(room); })) << "narrow";
+
+    reshape(window, QSize(1280, 720));
+    EXPECT_TRUE(waitUntil([&] {
+        return panelOpenWithTheAmount(dynamic_cast<ChatRoomPage*>(home->rightPane()->content()));
+    })) << "wide again";
+}

@@ -20,15 +20,22 @@
 #include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/views/empty_view.h"
+#include "common/utils/media/file_dialogs.h"
 #include "tests/app/page/mine/mine_pages_fixture.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 TEST_F(AccountPagesTest, ChangePasswordSendsTheDigestAndStaysOpen) {
     open(QStringLiteral("/user/change_password"));
@@ -449,4 +456,52 @@ TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^t=\\d{12}$")).match(url.query()).hasMatch())
             << url.toString().toStdString();
     }
+}
+
+// The avatar row opens the desktop's own file dialog: in the interface language (Qt's catalogue
+// follows a switch while it is open), in the user's pictures rather than the working folder.
+TEST_F(AccountPagesTest, TheAvatarsFileDialogSpeaksTheInterfaceLanguageAndStartsInThePictures) {
+    open(QStringLiteral("/user/profile_editor"));
+    auto* page = top<ProfileEditorPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->avatarRow(), nullptr);
+    QApplication::setActiveWindow(&window);
+    QTest::mouseClick(page->avatarRow(), Qt::LeftButton);
+    QPointer<QFileDialog> dialog;
+    settleMine([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown != nullptr && shown->isVisible()) {
+                dialog = shown;
+            }
+        }
+        return dialog != nullptr;
+    });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(QDir(dialog->directory()).absolutePath(),
+              QDir(FileDialogs::userFolder(QStandardPaths::PicturesLocation)).absolutePath());
+    EXPECT_NE(QDir(dialog->directory()).absolutePath(), QDir::currentPath());
+
+    const auto lookIn = [&] {
+        auto* label = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        return label != nullptr ? label->text() : QString();
+    };
+    const auto cancelText = [&] {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* cancel = buttons != nullptr ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        return cancel != nullptr ? cancel->text() : QString();
+    };
+    const auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    EXPECT_TRUE(chinese(lookIn())) << lookIn().toStdString();
+    EXPECT_TRUE(chinese(cancelText())) << cancelText().toStdString();
+
+    speakMine(QStringLiteral("en"));
+    settleMine([&] { return lookIn() == QStringLiteral("Look in:"); });
+    EXPECT_EQ(lookIn(), QStringLiteral("Look in:"));
+    EXPECT_EQ(cancelText().remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+    speakMine(QStringLiteral("zh"));
+    dialog->reject();
+    settleMine([&] { return dialog == nullptr || !dialog->isVisible(); });
+    EXPECT_TRUE(requestsTo("/user/profile/icon").empty());
 }

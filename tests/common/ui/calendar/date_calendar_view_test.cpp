@@ -57,7 +57,8 @@ TEST_F(CalendarTest, MondayFirstSixRowsOf52Pixels) {
     EXPECT_TRUE(view->dayRect(QDate(2024, 6, 9)).isValid());
     EXPECT_FALSE(view->dayRect(QDate(2024, 6, 10)).isValid());
     EXPECT_EQ(view->dayRect(QDate(2024, 6, 9)).bottom() + 1, view->height());
-    EXPECT_EQ(view->chevronRect(), QRect(view->width() / 2 + 60, 24, 16, 16));
+    EXPECT_EQ(view->chevronRect().size(), QSize(16, 16));
+    EXPECT_EQ(view->chevronRect().top(), 24);
 }
 
 TEST_F(CalendarTest, RangeTapsSetStartThenEndWithOrdinals) {
@@ -135,6 +136,42 @@ TEST_F(CalendarTest, MonthTitleOpensThePickerCancelMeansToday) {
     QCoreApplication::processEvents();
     EXPECT_EQ(view->shownMonth(), QDate(2023, 2, 1));
     EXPECT_EQ(range, DateTimeSelectRange(at(2023, 2, 1), at(2023, 2, 1)));
+}
+
+// The month picker's chevron stands clear after the month's title, the longest English name too.
+TEST_F(CalendarTest, TheMonthsChevronStandsClearOfItsTitle) {
+    for (const char* language : {"zh", "en"}) {
+        LanguageScope scope(QString::fromLatin1(language));
+        focused.set(at(2026, 12, 17, 9, 15));
+        auto view = make(false);
+        SCOPED_TRACE(language);
+        const QImage image = view->grab().toImage();
+        const QString file = QStringLiteral("calendar_december_2026_%1.png").arg(QString::fromLatin1(language));
+        ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
+        const QRect chevron = view->chevronRect();
+        // Ink in a column of the header's title band, left of the chevron's box.
+        const auto inked = [&](int x) {
+            for (int y = 18; y < 46; ++y) {
+                if (qGray(image.pixel(x, y)) < 160) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int lastTitleInk = -1;
+        for (int x = view->width() / 2; x < chevron.left(); ++x) {
+            lastTitleInk = inked(x) ? x : lastTitleInk;
+        }
+        ASSERT_GT(lastTitleInk, view->width() / 2);
+        int firstChevronInk = -1;
+        for (int x = chevron.left(); x <= chevron.right() && firstChevronInk < 0; ++x) {
+            firstChevronInk = inked(x) ? x : -1;
+        }
+        ASSERT_GT(firstChevronInk, 0);
+        EXPECT_GE(firstChevronInk - lastTitleInk, 5);
+        EXPECT_TRUE(view->titleRect().contains(chevron));
+        EXPECT_LE(view->titleRect().left(), view->width() / 2 - 90);
+    }
 }
 
 TEST_F(CalendarTest, LabelColoursByKind) {

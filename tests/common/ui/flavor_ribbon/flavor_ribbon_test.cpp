@@ -9,6 +9,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 
@@ -74,4 +77,68 @@ TEST(FlavorRibbon, BannerOnlyInDevelopBuildsShowingTheDebugConfiguration) {
         QLabel root;
         EXPECT_EQ(FlavorRibbon::banner(&root), &root);
     }
+}
+
+// A control in the corner stays readable and usable: the ribbon draws only its edges over it, steps
+// aside for the pointer over it or the keys on it, and lets clicks through to it.
+TEST(FlavorRibbon, LeavesTheControlBeneathItReadableAndUsable) {
+    EnvScope scope(ribbonSettings("develop"));
+    FlavorConfigUtil::config();
+    auto* root = new QWidget;
+    root->setAutoFillBackground(true);
+    auto* cornerButton = new QPushButton(QStringLiteral("Voice"), root);
+    cornerButton->setGeometry(0, 260, 80, 40);
+    auto* field = new QLineEdit(root);
+    field->setGeometry(150, 20, 200, 30);
+    std::unique_ptr<QWidget> wrapped(FlavorRibbon::banner(root));
+    wrapped->resize(400, 300);
+    wrapped->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wrapped.get()));
+    field->setFocus();
+    QCoreApplication::processEvents();
+
+    // The corner as the user sees it, against the page alone beneath the ribbon: the share of its
+    // pixels the ribbon changes.
+    const QRect corner(0, 240, 60, 60);
+    const auto changedShare = [&] {
+        const QImage shown = wrapped->grab(corner).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage page = root->grab(corner).toImage().convertToFormat(QImage::Format_RGB32);
+        int changed = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                changed += shown.pixel(x, y) != page.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return double(changed) / (shown.width() * shown.height());
+    };
+    const auto cornerIsThePage = [&] { return changedShare() == 0; };
+    // Over the control it draws only its edges, and the control reads through; over the bare page
+    // it is the whole band with the name.
+    EXPECT_GT(changedShare(), 0.0);
+    EXPECT_LT(changedShare(), 0.12);
+    cornerButton->hide();
+    wrapped->repaint();
+    EXPECT_GT(changedShare(), 0.2);
+    cornerButton->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(cornerIsThePage()) << "the ribbon is drawn over the corner at rest";
+
+    int clicks = 0;
+    QObject::connect(cornerButton, &QPushButton::clicked, [&clicks] { ++clicks; });
+    // Over the band itself, not its empty inner corner.
+    const QPoint onBand = cornerButton->mapFrom(wrapped.get(), QPoint(12, 300 - 14));
+    QTest::mouseMove(cornerButton, onBand);
+    EXPECT_TRUE(QTest::qWaitFor(cornerIsThePage, 2000)) << "the pointer over the corner";
+    QTest::mouseMove(field, QPoint(10, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerIsThePage(); }, 2000)) << "back once the pointer left";
+    QTest::mouseClick(cornerButton, Qt::LeftButton, {}, onBand);
+    EXPECT_EQ(clicks, 1);
+
+    field->setFocus(Qt::TabFocusReason);
+    QTest::mouseMove(field, QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cornerIsThePage(); }, 2000));
+    cornerButton->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor(cornerIsThePage, 2000)) << "the keys on the control under it";
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerIsThePage(); }, 2000)) << "back once the keys left";
 }

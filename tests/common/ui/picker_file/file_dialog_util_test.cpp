@@ -83,7 +83,13 @@ TEST_F(PickerTest, SingleImageIsTitledAndCancellingGivesNull) {
     EXPECT_EQ(dialog->requests[0].title, QStringLiteral("选择头像图片"));
     EXPECT_EQ(dialog->requests[0].kind, PickFileKind::image);
     EXPECT_FALSE(dialog->requests[0].multiple);
-    EXPECT_EQ(FileSelectDialog::nameFilter(dialog->requests[0]), QStringLiteral("Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"));
+    // The kind of file is named in the interface language, as Qt's own texts around it are.
+    for (const QString language : {QStringLiteral("zh"), QStringLiteral("en")}) {
+        LanguageScope scope(language);
+        EXPECT_EQ(FileSelectDialog::nameFilter(dialog->requests[0]),
+                  zhEn(QStringLiteral("图片 (*.bmp *.gif *.jpeg *.jpg *.png *.webp)"),
+                       QStringLiteral("Images (*.bmp *.gif *.jpeg *.jpg *.png *.webp)")));
+    }
 
     dialog->answer = {paths[2]};
     const auto one = runTask(FileDialogUtil::singleImagePickerDialog());

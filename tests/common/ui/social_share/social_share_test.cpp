@@ -18,6 +18,7 @@
 #include "tests/support/task_runner.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -125,6 +126,8 @@ TEST_F(SocialShareTest, DesktopDispatchPerTarget) {
     ScopedService<SocialShareSdk> desktop(std::shared_ptr<SocialShareSdk>{});
     const QString picturePath = writeFile(QStringLiteral("receipt.png"), picture(40, 30, "png"));
     LocalFileAccess::grantRead(picturePath);
+    // A folder the save dialog offers exists.
+    QDir().mkpath(dir.filePath(QStringLiteral("export")));
     dialogs->saveAnswer = dir.filePath(QStringLiteral("export/saved.png"));
     const QString refusal = QStringLiteral("不支持的平台");
     struct Row {

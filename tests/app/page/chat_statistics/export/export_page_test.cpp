@@ -185,6 +185,9 @@ TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
     ASSERT_EQ(dialogs->saveSuggestions.size(), 1u);
     EXPECT_TRUE(dialogs->saveSuggestions[0].endsWith(QStringLiteral(".png")));
     EXPECT_TRUE(QFileInfo(dialogs->saveSuggestions[0]).fileName().startsWith(QStringLiteral("我们家_")));
+    // Proposed where the user keeps pictures, not in the application's hidden data folder.
+    EXPECT_EQ(QFileInfo(dialogs->saveSuggestions[0]).absolutePath(),
+              FileDialogs::userFolder(QStandardPaths::PicturesLocation));
     QImageReader reader(dialogs->saveAnswer);
     const QSize expected = page.pictureArea()->size() * page.devicePixelRatioF();
     EXPECT_EQ(reader.size(), expected);

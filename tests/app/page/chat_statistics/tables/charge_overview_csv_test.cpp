@@ -254,6 +254,9 @@ TEST_F(ChargeOverviewCsvTest, TheFileIsWrittenWhereTheUserChose) {
     ASSERT_EQ(dialogs->saveSuggestions.size(), 1U);
     EXPECT_TRUE(dialogs->saveSuggestions[0].endsWith(QStringLiteral(".csv")));
     EXPECT_TRUE(QFileInfo(dialogs->saveSuggestions[0]).fileName().startsWith(QStringLiteral("export_家_202403_无过滤选项_")));
+    // Proposed where the user keeps documents, not in the application's hidden data folder.
+    EXPECT_EQ(QFileInfo(dialogs->saveSuggestions[0]).absolutePath(),
+              FileDialogs::userFolder(QStandardPaths::DocumentsLocation));
 
     QTemporaryDir out;
     dialogs->saveAnswer = out.filePath(QStringLiteral("mine.csv"));
