@@ -58,4 +58,6 @@ void followFamilyReports(FamilyController& families, ChatController* chat, QObje
                          startGuarded(homeAnswerInvitations(controller, chat, invitations),
                                       QStringLiteral("FamilyController.processMyInvitingMessage"));
                      });
+    // Ledgers lost while no home screen listened (found by the first list of a start).
+    families.tellUntoldLosses();
 }

@@ -220,6 +220,40 @@ TEST_F(HomeServerTest, AFailureNobodyAwaitsIsToldOverTheHome) {
     EXPECT_TRUE(shown.front().contains(QStringLiteral("忙"))) << shown.front().toStdString();
 }
 
+// Bob removed Alice from his "Road trip USA" while her application was closed: the first list of
+// her next start, loaded before the home screen is made, no longer names it; the home screen tells
+// her once, by the ledger's name, and later lists tell nothing more.
+TEST_F(HomeServerTest, ALedgerLostWhileTheApplicationWasClosedIsToldOverTheHomeOnce) {
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true)));
+    // The application ends with that list stored.
+    families.reset();
+    runTask(manager->get()->doLogout());
+    manager.reset();
+    server.edit([&](qbtest::ServerState& s) {
+        for (auto* ledger : s.ledgersOf(alice)) {
+            for (auto& member : ledger->members) {
+                member.deleted = member.deleted || (ledger->name == "Road trip USA" && member.userId == alice);
+            }
+        }
+    });
+    // The next start: the stored ledgers, then the server's list.
+    manager.emplace(std::make_shared<ChatRoomDataManager>());
+    runTask(manager->get()->init(alice));
+    families.emplace(std::make_shared<FamilyController>(registryFamilyServices()));
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true)));
+    toasts->shown.clear();
+    MyHomePage page(registryContext());
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWait(20);
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("您已不是账本「Road trip USA」的成员。")});
+    for (const HomeLedgerCard* card : page.tabHome()->cards()) {
+        EXPECT_NE(card->ledger()->familyName(), QStringLiteral("Road trip USA"));
+    }
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true)));
+    EXPECT_EQ(toasts->texts().size(), 1u);
+}
+
 // A card's last charge names its category in the screen's language from the start, before the
 // ledger's room was ever opened (its category tree not read yet), and again after a language switch.
 TEST_F(HomeServerTest, ACardNamesItsLastChargesCategoryInTheScreensLanguage) {
