@@ -179,6 +179,39 @@ std::size_t lifeRequestsWith(ChatServer& world, const std::string& path, const s
                                      [&](const auto& request) { return request.header("token") == token; }));
 }
 
+// The server's "旅行" with Bob a member, Alice's client in its process, and Bob's started with the
+// room of "旅行" open.
+struct LifeTripOpen {
+    LifeWorld life;
+    ChatServer& world = life.world;
+    std::unique_ptr<Peer> alice;
+    QTemporaryDir bobDir;
+    std::unique_ptr<BobRun> bob;
+    std::shared_ptr<RecordingScroller> scroller = std::make_shared<RecordingScroller>();
+    std::shared_ptr<ChatRoomController> open;
+
+    // Whether all came up.
+    bool start() {
+        world.server.edit([&](qbtest::ServerState& s) { s.addMember(life.trip, "Bob", world.bob, 0, 2); });
+        alice = life.startAlice();
+        if (!alice) {
+            return false;
+        }
+        bob = std::make_unique<BobRun>(world, bobDir.path());
+        if (!bob->start()) {
+            return false;
+        }
+        open = bob->client->chat->openFamily(life.trip, scroller);
+        return open != nullptr;
+    }
+    ~LifeTripOpen() {
+        bob.reset();
+        if (alice) {
+            alice->quit();
+        }
+    }
+};
+
 bool lifeAskOk(Peer& peer, const QString& command) {
     const auto answer = peer.ask(command.toStdString());
     EXPECT_TRUE(answer && answer->value("ok", false)) << command.toStdString() << ": "
@@ -362,18 +395,13 @@ TEST(MemberLifeTest, ALedgerTheServerRefusesDoesNotStopTheOthers) {
 // word (the server told nobody), his next post there is refused: the ledger closes the same way
 // instead of the raw refusal and a post resent for ever.
 TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
-    LifeWorld life;
-    ChatServer& world = life.world;
-    world.server.edit([&](qbtest::ServerState& s) { s.addMember(life.trip, "Bob", world.bob, 0, 2); });
-    const std::unique_ptr<Peer> alicePeer = life.startAlice();
-    ASSERT_NE(alicePeer, nullptr);
-    Peer& alice = *alicePeer;
-    QTemporaryDir bobDir;
-    BobRun bob(world, bobDir.path());
-    ASSERT_TRUE(bob.start());
-    auto scroller = std::make_shared<RecordingScroller>();
-    auto open = bob.client->chat->openFamily(life.trip, scroller);
-    ASSERT_NE(open, nullptr);
+    LifeTripOpen scene;
+    ASSERT_TRUE(scene.start());
+    LifeWorld& life = scene.life;
+    ChatServer& world = scene.world;
+    Peer& alice = *scene.alice;
+    BobRun& bob = *scene.bob;
+    const auto& open = scene.open;
 
     ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
@@ -410,18 +438,13 @@ TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
 // asked before either comes; the list after the first is held longer than the time between them).
 // He is told once, his room closes once, the window goes home once and the list loads once.
 TEST(MemberLifeTest, ARemovalRacingAPostIsToldOnce) {
-    LifeWorld life;
-    ChatServer& world = life.world;
-    world.server.edit([&](qbtest::ServerState& s) { s.addMember(life.trip, "Bob", world.bob, 0, 2); });
-    const std::unique_ptr<Peer> alicePeer = life.startAlice();
-    ASSERT_NE(alicePeer, nullptr);
-    Peer& alice = *alicePeer;
-    QTemporaryDir bobDir;
-    BobRun bob(world, bobDir.path());
-    ASSERT_TRUE(bob.start());
-    auto scroller = std::make_shared<RecordingScroller>();
-    auto open = bob.client->chat->openFamily(life.trip, scroller);
-    ASSERT_NE(open, nullptr);
+    LifeTripOpen scene;
+    ASSERT_TRUE(scene.start());
+    LifeWorld& life = scene.life;
+    ChatServer& world = scene.world;
+    Peer& alice = *scene.alice;
+    BobRun& bob = *scene.bob;
+    const auto& open = scene.open;
     QSignalSpy gone(bob.families.get(), &FamilyController::familyGone);
     const qint64 bobMember = life.bobMemberIn(life.trip);
     world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
