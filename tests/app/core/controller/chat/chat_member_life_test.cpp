@@ -212,6 +212,16 @@ struct LifeTripOpen {
     }
 };
 
+// The tests that start from that scene.
+class MemberLifeTripOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scene.start()); }
+
+    LifeTripOpen scene;
+    LifeWorld& life = scene.life;
+    ChatServer& world = scene.world;
+};
+
 bool lifeAskOk(Peer& peer, const QString& command) {
     const auto answer = peer.ask(command.toStdString());
     EXPECT_TRUE(answer && answer->value("ok", false)) << command.toStdString() << ": "
@@ -394,14 +404,9 @@ TEST(MemberLifeTest, ALedgerTheServerRefusesDoesNotStopTheOthers) {
 // leaves his list and its room closes, and he is told once, by the ledger's name. Removed without a
 // word (the server told nobody), his next post there is refused: the ledger closes the same way
 // instead of the raw refusal and a post resent for ever.
-TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
-    LifeTripOpen scene;
-    ASSERT_TRUE(scene.start());
-    LifeWorld& life = scene.life;
-    ChatServer& world = scene.world;
+TEST_F(MemberLifeTripOpenTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
     Peer& alice = *scene.alice;
     BobRun& bob = *scene.bob;
-    const auto& open = scene.open;
 
     ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
@@ -410,7 +415,7 @@ TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
     EXPECT_EQ(bob.lost->at(0).at(0).toLongLong(), life.trip);
     EXPECT_EQ(bob.lost->at(0).at(1).toString(), QStringLiteral("旅行"));
     EXPECT_TRUE(bob.closer->closed.contains(life.trip));
-    EXPECT_FALSE(open->isOpen());
+    EXPECT_FALSE(scene.open->isOpen());
     EXPECT_TRUE(bob.listed(world.home));
 
     // Removed from "我们家" with no notice: the post is refused and the ledger closes.
@@ -437,14 +442,9 @@ TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
 // each reload the ledger's detail, and both answers say it is gone (held a second, so that both are
 // asked before either comes; the list after the first is held longer than the time between them).
 // He is told once, his room closes once, the window goes home once and the list loads once.
-TEST(MemberLifeTest, ARemovalRacingAPostIsToldOnce) {
-    LifeTripOpen scene;
-    ASSERT_TRUE(scene.start());
-    LifeWorld& life = scene.life;
-    ChatServer& world = scene.world;
+TEST_F(MemberLifeTripOpenTest, ARemovalRacingAPostIsToldOnce) {
     Peer& alice = *scene.alice;
     BobRun& bob = *scene.bob;
-    const auto& open = scene.open;
     QSignalSpy gone(bob.families.get(), &FamilyController::familyGone);
     const qint64 bobMember = life.bobMemberIn(life.trip);
     world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
@@ -452,7 +452,7 @@ TEST(MemberLifeTest, ARemovalRacingAPostIsToldOnce) {
     world.server.http().clearRequests();
 
     ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(bobMember)));
-    ASSERT_TRUE(runTask(open->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
+    ASSERT_TRUE(runTask(scene.open->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
     ASSERT_TRUE(waitUntil([&] { return lifeRequestsWith(world, "/family/detail", world.bobToken) >= 2; }, kPeerCapMs));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
     // The later answer's hold, to see that it tells nothing more.
