@@ -135,6 +135,10 @@ void LoopbackServer::failWithEnvelope(const std::string& path, int code, const s
     scriptFor(_http, requestPath(path), Reply::fail(code, message), times);
 }
 
+void LoopbackServer::answerWithoutData(const std::string& path, int times) {
+    scriptFor(_http, requestPath(path), Reply::ok(), times);
+}
+
 void LoopbackServer::delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times) {
     _http.delayAnswers(requestPath(path), delay, times);
 }

@@ -92,6 +92,8 @@ public:
     void failWithStatus(const std::string& path, int httpStatus, const std::string& text, int times = kAlways);
     // Requests to `path` answer an envelope with status false and this code.
     void failWithEnvelope(const std::string& path, int code, const std::string& message, int times = kAlways);
+    // Requests to `path` answer an envelope with status true and no data.
+    void answerWithoutData(const std::string& path, int times = kAlways);
     // Answers to `path` are held back this long first (at most TestServer::maxDelay), then given.
     void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = kAlways);
     // Answers to `path` are made at once and sent this much later: a change meanwhile is not in them.

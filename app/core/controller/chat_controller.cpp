@@ -15,6 +15,7 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
+#include "app/core/network_api/family/family_api.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
@@ -84,11 +85,10 @@ ChatController::~ChatController() {
 }
 
 void ChatController::onReady() {
-    _lifecycleSubscription = eventBus().onMessage<QString>(
-        XEvent::appLifecycleState, this,
-        [this](const EventMessage<QString>& message) { _onAppLifecycleEvent(message.data); });
-    _httpSuccessSubscription = eventBus().onMessage<QString>(
-        XEvent::httpSuccess, this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
+    _lifecycleSubscription = eventBus().onMessage<XEvent::appLifecycleState>(
+        this, [this](const EventMessage<QString>& message) { _onAppLifecycleEvent(message.data); });
+    _httpSuccessSubscription = eventBus().onMessage<XEvent::httpSuccess>(
+        this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
     _device.watchConnectivity(
         _life.bind([this](const QList<ConnectivityKind>& results) { _onConnectivityChangedEvent(results); }));
     // The remote load's retry runs while the stream is still connecting, when it sends nothing:

@@ -7,7 +7,7 @@
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_signed_in_user.h"
 #include "app/core/controller/chat_stream_link.h"
-#include "app/core/controller/family_results.h"
+#include "app/core/network_api/family/family_api.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"

@@ -51,9 +51,11 @@ void followFamilyReports(FamilyController& families, ChatController* chat, QObje
             routes->backHome();
         }
     });
-    // Ledgers lost together (one list no longer names several) are told in one toast, a line each: a
-    // toast takes the place of the one before it. Told from the controller's queue: the trip home
-    // that follows a loss makes a new home page and lets go of this one.
+    // A ledger that stops being the user's closes and leaves the list; without a word the user would
+    // not know why it vanished. Ledgers lost together (one list no longer names several) are told in
+    // one toast, a line each: a toast takes the place of the one before it. Told from the
+    // controller's queue: the trip home that follows a loss makes a new home page and lets go of
+    // this one.
     auto lostLines = std::make_shared<QStringList>();
     QObject::connect(&families, &FamilyController::familyLost, context,
                      [&families, lostLines](qint64, const QString& familyName) {

@@ -314,6 +314,9 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
             ++removed;
         }
     }
+    if (removed == 0) {
+        return 0;
+    }
     // The notice names the message it stands for: the server's notice of the same recall is not kept
     // beside it (see _dropRecallsNoticedHere).
     ChatMessageItem named = notice;
@@ -325,25 +328,16 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
             });
         });
     }
-    if (removed == 0) {
-        // The server's notice came first and took the message away: this notice, which can give the
-        // text back, takes its place.
-        if (const qsizetype at = _indexOfRecallNotice(recalled.guid(), true); at >= 0) {
-            removeAt(at);
-            append(named);
-        }
-        return 0;
-    }
     for (int i = 0; i < removed; ++i) {
         append(named);
     }
     return removed;
 }
 
-qsizetype ChatMessageList::_indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const {
+qsizetype ChatMessageList::_indexOfLocalRecallNotice(const QString& recalledGuid) const {
     for (qsizetype i = length() - 1; i >= 0; --i) {
         const ChatMessageItem& item = _items[std::size_t(i)];
-        if (item.messageType() == ChatMessageType::statusRecalled && item.msgId().has_value() == fromServer &&
+        if (item.messageType() == ChatMessageType::statusRecalled && !item.msgId().has_value() &&
             item.deleteMessage() && item.deleteMessage()->guid() == recalledGuid) {
             return i;
         }
@@ -357,7 +351,7 @@ void ChatMessageList::_dropRecallsNoticedHere(ChatMessages& batch) const {
             return false;
         }
         const QString recalledGuid = message.deleteMessage()->guid().value_or(QString());
-        return !recalledGuid.isEmpty() && _indexOfRecallNotice(recalledGuid, false) >= 0;
+        return !recalledGuid.isEmpty() && _indexOfLocalRecallNotice(recalledGuid) >= 0;
     };
     batch.erase(std::remove_if(batch.begin(), batch.end(), noticedHere), batch.end());
 }

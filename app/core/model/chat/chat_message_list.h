@@ -101,9 +101,9 @@ public:
     // nothing); answers how many were removed.
     int deleteMessages(const ChatMessages& messages);
     // Removes the recalled message and appends `notice` at the end for each one removed; the notice
-    // names the recalled message. A room shows one notice per recall, and the user's own one (which
-    // can give the text back) wins: the server's notice of that recall is not kept beside it, also
-    // when it came first (nothing removed: it is replaced by `notice`).
+    // names the recalled message, so the server's notice of the same recall, arriving later, is not
+    // kept beside it. When the message is gone already (the server's notice came first and took it)
+    // nothing is appended: the server's notice stands for the recall where the server put it.
     int recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice);
     // The first own message whose send failed on the way to the server (one the server refused for
     // what it holds waits for the user and is passed over).
@@ -153,12 +153,12 @@ Q_SIGNALS:
 
 private:
     OperationEnum _merge(ChatMessages batch);
-    // The last recall notice naming the recalled message `recalledGuid`: the server's (with a
-    // msgId) or a local one; -1 when none.
-    qsizetype _indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const;
-    // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
+    // The last local recall notice (one without a msgId) naming the recalled message `recalledGuid`;
+    // -1 when none.
+    qsizetype _indexOfLocalRecallNotice(const QString& recalledGuid) const;
     // Reads the cached messages into the empty list in their stored order.
     void _takeCached(const ChatMessages& cached);
+    // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
     void _dropRecallsNoticedHere(ChatMessages& batch) const;
     // The ids of the user's own messages in a batch.
     static std::vector<qint64> _ownMsgIds(const ChatMessages& batch);
