@@ -188,6 +188,11 @@ void FamilyController::logout() {
     }
     _loading = false;
     _loaded = false;
+    _listAgain = false;
+    // What was found for this user is not told to the next one.
+    _lost.clear();
+    _confirming.clear();
+    _untoldLosses.clear();
 }
 
 QCoro::Task<FamilyResult<int>> FamilyController::loadRemoteFamilies(bool forced, std::optional<bool> showLoading) {
@@ -203,6 +208,14 @@ QCoro::Task<FamilyResult<int>> FamilyController::loadRemoteFamilies(bool forced,
     std::optional<FamilyResult<int>> loaded;
     try {
         loaded.emplace(co_await _loadFamilies(showLoading));
+        while (_listAgain) {
+            // Asked for meanwhile: nobody waits for it, so a failure is announced.
+            _listAgain = false;
+            const FamilyResult<int> again = co_await _loadFamilies(showLoading);
+            if (!again) {
+                announceFailure(again.error());
+            }
+        }
     } catch (const LifetimeEnded&) {
         throw;  // the controller is gone: nothing of it may be touched
     } catch (...) {
@@ -219,6 +232,8 @@ QCoro::Task<FamilyResult<int>> FamilyController::_loadFamilies(std::optional<boo
     if (!response.status() || !response.data()) {
         co_return familyRequestFailed<int>(response);
     }
+    // Taken now, not before the call: the user's own leave may have dropped a ledger meanwhile.
+    const QList<std::shared_ptr<ChatRoom>> before = families();
     if (ChatRoomDataManager* manager = _manager()) {
         manager->setFamilies(*response.data());
     }
@@ -228,6 +243,7 @@ QCoro::Task<FamilyResult<int>> FamilyController::_loadFamilies(std::optional<boo
     if (familyControllerHomeShowed()) {
         _notifyAll();
     }
+    _followListChange(before);
     co_return familyCount();
 }
 
@@ -255,18 +271,7 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
     if (forced || stale) {
         const auto response = co_await life.guard(_api().detail(familyId));
         if (saysFamilyGone(response)) {
-            // Named as the user knew it, before the list drops it.
-            const auto known = roomDirectory().find(familyId);
-            const bool wasListed = known != nullptr && known->listed();
-            const QString name = known != nullptr ? known->familyName() : QString();
-            co_await life.guard(_reloadFamiliesAfter());
-            _afterFamilyGone(familyId);
-            // Told before the window goes home: a home page made on the way there hears only what
-            // comes after it.
-            if (wasListed && !_departing.contains(familyId)) {
-                Q_EMIT familyLost(familyId, name);
-            }
-            Q_EMIT familyGone(familyId);
+            co_await life.guard(_confirmLoss(familyId));
             co_return Answer::failure(Failure<FamilyError>(FamilyError::notFound, response));
         }
         if (!response.status() || !response.data()) {
@@ -484,9 +489,12 @@ QCoro::Task<FamilyResult<>> FamilyController::transferFamily(qint64 familyId, qi
 
 QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId) {
     const LifeToken life = _life.token();
-    _markDeparting(familyId);
+    const quint64 mark = _markDeparting(familyId);
     auto response = co_await life.guard(_api().memberLeave(familyId));
-    if (response.status()) {
+    if (!response.status()) {
+        // Still a member: a removal that follows is news.
+        _unmarkDeparting(familyId, mark);
+    } else {
         co_await life.guard(_reloadFamiliesAfter());
         ChatRoomDataManager* manager = _manager();
         if (manager != nullptr && manager->activeFamilyId() == familyId) {
@@ -500,12 +508,15 @@ QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId)
 
 QCoro::Task<FamilyResult<>> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
     const LifeToken life = _life.token();
+    std::optional<quint64> mark;
     if (const auto room = listedOnly(roomDirectory().find(familyId)); room && room->myMemberId() == memId) {
-        _markDeparting(familyId);
+        mark = _markDeparting(familyId);
     }
     auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
     if (response.status()) {
         co_await life.guard(_reloadFamiliesAfter());
+    } else if (mark) {
+        _unmarkDeparting(familyId, *mark);
     }
     co_return familyAnswerOf(response);
 }

@@ -22,6 +22,7 @@
 #include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include "common/utils/runtime/rx.h"
 
@@ -164,6 +165,9 @@ public:
     // Tells the home screen of a failure nobody awaits (a reload after an operation, or one the chat
     // started on its own).
     void announceFailure(const Failure<FamilyError>& failure) { Q_EMIT backgroundFailed(failure); }
+    // Tells `familyLost` for the ledgers lost while nobody listened (found by the first list of a
+    // start, before the home screen); the home screen asks once it follows the signal.
+    void tellUntoldLosses();
 
     // ---- ledger operations ----
     // The new ledger (its id), or the failed call; the list is reloaded after a success.
@@ -259,7 +263,7 @@ public:
     InvitationShareRequest gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
                                                 QString inviteCode, const FamilyResponseDetail& familyDetail) const;
     // The members who may become the ledger's new administrator, as the ledger's detail with only
-    // them: members bound to a user who do not administer it. `notFound` without the ledger's detail,
+    // them: active members bound to a user who do not administer it. `notFound` without the ledger's detail,
     // `noCandidates` when nobody can.
     FamilyResult<FamilyResponseDetail> transferCandidates(qint64 familyId) const;
 
@@ -274,7 +278,8 @@ Q_SIGNALS:
     // the window goes home.
     void familyGone(qint64 familyId);
     // A ledger stopped being the user's without the user leaving it here (a manager removed the
-    // user, or deleted or handed over the ledger): its room is closed; the user is told, by name.
+    // user, or deleted the ledger; also while the application was closed): its room is closed; the
+    // user is told, by name, once for each time the ledger goes.
     void familyLost(qint64 familyId, const QString& familyName);
     // Invitations wait for the user's answers; the home screen asks.
     void invitationsWaiting(const QList<FamilyResponseMemberInvitingMessage>& invitations);
@@ -284,8 +289,19 @@ private:
     // Done when the user administers the ledger and the phone number is one.
     FamilyResult<> _mayChangeFamily(qint64 familyId, const QString& phone) const;
     void _afterFamilyGone(qint64 familyId);
-    // The user leaves the ledger from here (leave, delete, hand over, unbind their own member).
-    void _markDeparting(qint64 familyId);
+    // The server refused the ledger's detail as no longer the user's: the list again, then the loss
+    // is told (once, whichever answer of the same loss comes first).
+    QCoro::Task<void> _confirmLoss(qint64 familyId);
+    // The ledger is no longer the user's: its room closes, the user is told (unless they are leaving
+    // it here) and the window goes home; nothing when this loss was handled already.
+    void _ledgerLost(qint64 familyId, const QString& familyName);
+    // The ledgers a new list no longer names are lost (those the user leaves here aside); a ledger
+    // listed again may be lost again.
+    void _followListChange(const QList<std::shared_ptr<ChatRoom>>& before);
+    // The user leaves the ledger from here (leave, delete, hand over, unbind their own member): the
+    // mark, which the operation takes back when it failed.
+    quint64 _markDeparting(qint64 familyId);
+    void _unmarkDeparting(qint64 familyId, quint64 mark);
     const FamilyApi& _api() const;
     void _notifyAll();
     // The link to a new invitation code from the user's own member of the ledger.
@@ -306,7 +322,17 @@ private:
     bool _loading = false;
     bool _loaded = false;
     QDateTime _lastLoadTime;
-    // Ledgers the user is leaving, deleting or handing over from this client: their loss is no news.
-    QSet<qint64> _departing;
+    // Ledgers the user is leaving, deleting or handing over from this client (by the mark of the
+    // latest departure): their loss is no news.
+    QHash<qint64, quint64> _departing;
+    quint64 _departures = 0;
+    // Ledgers whose loss was handled, until a list names them again.
+    QSet<qint64> _lost;
+    // Ledgers whose refused detail is being confirmed by a new list.
+    QSet<qint64> _confirming;
+    // Losses found while nothing followed `familyLost`.
+    QList<std::pair<qint64, QString>> _untoldLosses;
+    // A list asked for while one loads: it follows that one (whose answer may predate a loss).
+    bool _listAgain = false;
     Lifetime _life;
 };

@@ -165,7 +165,9 @@ FamilyResult<FamilyResponseDetail> FamilyController::transferCandidates(qint64 f
         return familyRefused<FamilyResponseDetail>(FamilyError::notFound);
     }
     QList<FamilyResponseMember> candidates;
-    for (const FamilyResponseMember& member : detail->members()) {
+    // Active members only: a member of an earlier membership (the user left and came back) stands
+    // beside the user's member of now, and the server refuses it.
+    for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(*detail)) {
         if (member.userId() && !FamilyResponseMemberExtenstion::isAdminMember(member)) {
             candidates << member;
         }

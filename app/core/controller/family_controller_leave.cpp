@@ -1,4 +1,5 @@
-// Leaving a ledger for good: leaving it, deleting it, handing it over. Its chat room goes with it.
+// A ledger stops being the user's: left, deleted or handed over from here, or lost (removed by a
+// manager, deleted by its manager, also while the application was closed). Its chat room goes with it.
 
 #include "app/core/controller/family_controller.h"
 
@@ -6,16 +7,104 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/family/family_response_detail.h"
+#include "common/utils/runtime/clock.h"
 #include "common/utils/validation/input_validators.h"
 
-#include <QTimer>
+#include <QMetaMethod>
 
-void FamilyController::_markDeparting(qint64 familyId) {
+#include <utility>
+
+quint64 FamilyController::_markDeparting(qint64 familyId) {
     // For the operation and a while after it: the server's own notice of it comes on the stream and
-    // may be read before the ledger list without the ledger.
+    // may be read before the ledger list without the ledger. A later departure from the same ledger
+    // (left, joined again, left again) keeps its own while.
     static constexpr int kDepartureNoticeMs = 30000;
-    _departing.insert(familyId);
-    QTimer::singleShot(kDepartureNoticeMs, this, [this, familyId] { _departing.remove(familyId); });
+    const quint64 mark = ++_departures;
+    _departing.insert(familyId, mark);
+    Clock::singleShot(kDepartureNoticeMs, this, [this, familyId, mark] { _unmarkDeparting(familyId, mark); });
+    return mark;
+}
+
+void FamilyController::_unmarkDeparting(qint64 familyId, quint64 mark) {
+    if (_departing.value(familyId) == mark) {
+        _departing.remove(familyId);
+    }
+}
+
+void FamilyController::_followListChange(const QList<std::shared_ptr<ChatRoom>>& before) {
+    QSet<qint64> listedBefore;
+    QList<std::pair<qint64, QString>> dropped;
+    for (const std::shared_ptr<ChatRoom>& room : before) {
+        listedBefore.insert(room->familyId());
+        if (!room->listed() && !_departing.contains(room->familyId())) {
+            // The list of the last run counts too: a ledger lost while the application was closed.
+            dropped.append({room->familyId(), room->familyName()});
+        }
+    }
+    for (const std::shared_ptr<ChatRoom>& room : families()) {
+        if (!listedBefore.contains(room->familyId())) {
+            _lost.remove(room->familyId());
+        }
+    }
+    for (const auto& [familyId, name] : dropped) {
+        _ledgerLost(familyId, name);
+    }
+}
+
+void FamilyController::_ledgerLost(qint64 familyId, const QString& familyName) {
+    if (_lost.contains(familyId)) {
+        return;
+    }
+    _lost.insert(familyId);
+    // Only an open room has anything to close; closing another would close the one that is open.
+    if (activeFamilyId() == familyId) {
+        _afterFamilyGone(familyId);
+    }
+    // Told before the window goes home: a home page made on the way there hears only what comes
+    // after it.
+    if (!_departing.contains(familyId)) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&FamilyController::familyLost))) {
+            Q_EMIT familyLost(familyId, familyName);
+        } else {
+            _untoldLosses.append({familyId, familyName});
+        }
+    }
+    Q_EMIT familyGone(familyId);
+}
+
+void FamilyController::tellUntoldLosses() {
+    const QList<std::pair<qint64, QString>> untold = std::exchange(_untoldLosses, {});
+    for (const auto& [familyId, name] : untold) {
+        Q_EMIT familyLost(familyId, name);
+    }
+}
+
+QCoro::Task<void> FamilyController::_confirmLoss(qint64 familyId) {
+    // Read after the answer: another answer of the same loss (a send refused beside the server's
+    // notice) may have handled it meanwhile.
+    const auto room = listedOnly(roomDirectory().find(familyId));
+    if (room == nullptr || _lost.contains(familyId) || _confirming.contains(familyId)) {
+        co_return;
+    }
+    // Named as the user knew it, before the list drops it.
+    const QString name = room->familyName();
+    _confirming.insert(familyId);
+    if (_loading) {
+        // The list that loads may have been answered before the ledger went.
+        _listAgain = true;
+    } else {
+        try {
+            co_await _life.guard(_reloadFamiliesAfter());
+        } catch (const LifetimeEnded&) {
+            throw;
+        } catch (...) {
+            _confirming.remove(familyId);
+            throw;
+        }
+    }
+    _confirming.remove(familyId);
+    // Also when the list still names it (or did not load): the server refuses the ledger.
+    _ledgerLost(familyId, name);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::unfollowFamily(qint64 familyId) {
@@ -55,10 +144,12 @@ QCoro::Task<FamilyResult<>> FamilyController::deleteOwnFamily(qint64 familyId, Q
         co_return may;
     }
     const LifeToken life = _life.token();
-    _markDeparting(familyId);
+    const quint64 mark = _markDeparting(familyId);
     FamilyResult<> deleted = co_await life.guard(deleteFamily(familyId, phone, code));
     if (deleted) {
         _afterFamilyGone(familyId);
+    } else {
+        _unmarkDeparting(familyId, mark);
     }
     co_return deleted;
 }
@@ -69,10 +160,12 @@ QCoro::Task<FamilyResult<>> FamilyController::transferOwnFamily(qint64 familyId,
         co_return may;
     }
     const LifeToken life = _life.token();
-    _markDeparting(familyId);
+    const quint64 mark = _markDeparting(familyId);
     FamilyResult<> transferred = co_await life.guard(transferFamily(familyId, newAdminMemberId, phone, code));
     if (transferred) {
         _afterFamilyGone(familyId);
+    } else {
+        _unmarkDeparting(familyId, mark);
     }
     co_return transferred;
 }

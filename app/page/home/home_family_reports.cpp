@@ -13,8 +13,10 @@
 #include "common/utils/runtime/loading_indicator.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -49,16 +51,33 @@ void followFamilyReports(FamilyController& families, ChatController* chat, QObje
             routes->backHome();
         }
     });
-    // The server only refuses with its "wrong ledger" message (kFamilyGoneMessage) for a ledger that
-    // is no longer the user's; its room closes and it leaves the list, and without a word the user
-    // would not know why it vanished.
-    QObject::connect(&families, &FamilyController::familyLost, context, [](qint64, const QString& familyName) {
-        ToastUtils::waring(QString(S::current()->familyNoLongerMember()).replace(QStringLiteral("%s"), familyName));
-    });
+    // A ledger that stops being the user's closes and leaves the list; without a word the user would
+    // not know why it vanished. Ledgers lost together (one list no longer names several) are told in
+    // one toast, a line each: a toast takes the place of the one before it. Told from the
+    // controller's queue: the trip home that follows a loss makes a new home page and lets go of
+    // this one.
+    auto lostLines = std::make_shared<QStringList>();
+    QObject::connect(&families, &FamilyController::familyLost, context,
+                     [&families, lostLines](qint64, const QString& familyName) {
+                         lostLines->append(QString(S::current()->familyNoLongerMember())
+                                               .replace(QStringLiteral("%s"), familyName));
+                         if (lostLines->size() > 1) {
+                             return;
+                         }
+                         QMetaObject::invokeMethod(
+                             &families,
+                             [lostLines] {
+                                 ToastUtils::waring(lostLines->join(QLatin1Char('\n')));
+                                 lostLines->clear();
+                             },
+                             Qt::QueuedConnection);
+                     });
     QObject::connect(&families, &FamilyController::invitationsWaiting, context,
                      [controller = QPointer<FamilyController>(&families), chat = QPointer<ChatController>(chat)](
                          const QList<FamilyResponseMemberInvitingMessage>& invitations) {
                          startGuarded(homeAnswerInvitations(controller, chat, invitations),
                                       QStringLiteral("FamilyController.processMyInvitingMessage"));
                      });
+    // Ledgers lost while no home screen listened (found by the first list of a start).
+    families.tellUntoldLosses();
 }

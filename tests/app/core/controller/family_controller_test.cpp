@@ -95,6 +95,8 @@ TEST_F(FamilyControllerTest, DetailFetchesWhenForcedOrOlderThanItsWindow) {
 
 TEST_F(FamilyControllerTest, AGoneLedgerReloadsTheListClosesItsRoomAnnouncesItAndGivesNull) {
     loadList();
+    // Its room is the open one.
+    controller->setActiveFamilyId(world.club);
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
     QSignalSpy announced(controller.get(), &FamilyController::familyGone);
     QSignalSpy lost(controller.get(), &FamilyController::familyLost);

@@ -74,4 +74,55 @@ TEST_F(FamilyControllerTest, LeavingHereIsNotToldAsALedgerLost) {
     EXPECT_EQ(lost.size(), 0);
 }
 
+// Alice's mark in the club, on her own member or a new one: removed by Bob as the server does it.
+void leaveTestRemoveAlice(api_test::ApiWorld& world) {
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (auto& member : s.ledger(world.club)->members) {
+            member.deleted = member.deleted || member.userId == world.alice;
+        }
+    });
+}
+
+// A leave the server refused leaves Alice a member: Bob's removal right after it is news to her.
+TEST_F(FamilyControllerTest, ARemovalAfterAFailedLeaveIsTold) {
+    loadList();
+    QSignalSpy lost(controller.get(), &FamilyController::familyLost);
+    world.server.failWithEnvelope("/family/member/leave", 40005, "稍后再试", 1);
+    EXPECT_FALSE(runTask(controller->unfollowFamily(world.club)).has_value());
+    leaveTestRemoveAlice(world);
+    EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_EQ(lost.front().at(1).toString(), QStringLiteral("Club"));
+}
+
+// Alice leaves the club, joins it again and leaves again 20 s later; the server's notice of the
+// second leave, read while it is still answered, 10 s later, is still no news: the first leave's
+// while does not end the second's.
+TEST_F(FamilyControllerTest, ASecondLeaveSoonAfterTheFirstKeepsItsOwnWhile) {
+    loadList();
+    QSignalSpy lost(controller.get(), &FamilyController::familyLost);
+    ASSERT_TRUE(runTask(controller->unfollowFamily(world.club)));
+    world.server.edit([&](qbtest::ServerState& s) { s.addMember(world.club, "Alice", world.alice, 0, 2); });
+    ASSERT_TRUE(runTask(controller->loadRemoteFamilies(true)));
+    ASSERT_NE(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
+    clock.advance(20000);
+
+    world.server.delayAnswers("/family/member/leave", std::chrono::milliseconds(300), 1);
+    auto leaving = StartedTask<FamilyResult<>>::start(controller->unfollowFamily(world.club));
+    clock.advance(10000);
+    world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
+    EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
+    familySettle([&] { return leaving.done(); });
+    ASSERT_TRUE(leaving.done());
+    EXPECT_TRUE(leaving.value().has_value());
+    EXPECT_EQ(lost.size(), 0);
+    // Its while over, a loss is news again: joined once more and removed by Bob.
+    clock.advance(30000);
+    world.server.edit([&](qbtest::ServerState& s) { s.addMember(world.club, "Alice", world.alice, 0, 2); });
+    ASSERT_TRUE(runTask(controller->loadRemoteFamilies(true)));
+    leaveTestRemoveAlice(world);
+    EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
+    EXPECT_EQ(lost.size(), 1);
+}
+
 }  // namespace

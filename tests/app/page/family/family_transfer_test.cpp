@@ -106,6 +106,16 @@ public:
     TransferTheFamilyPage* transferPage(qint64 familyId) {
         return open<TransferTheFamilyPage>(QStringLiteral("/family/transfer?familyId=%1").arg(familyId));
     }
+    // The members the picker offers, in its order.
+    static QList<qint64> offeredMembers(const SelectFamilyMemberDialog& dialog) {
+        QList<qint64> offered;
+        for (const QWidget* row : dialog.findChildren<QWidget*>()) {
+            if (row->objectName().startsWith(QStringLiteral("memberRow_"))) {
+                offered << row->objectName().mid(10).toLongLong();
+            }
+        }
+        return offered;
+    }
     qint64 carolMember = 0;
 };
 
@@ -126,11 +136,7 @@ TEST_F(FamilyTransferTest, ThePickerOffersUsersButTheManagerAndALongNamePassesNe
         openWhilePicking = page->pickerOpen();
         auto* dialog = qobject_cast<SelectFamilyMemberDialog*>(content);
         ASSERT_NE(dialog, nullptr);
-        for (QWidget* row : dialog->findChildren<QWidget*>()) {
-            if (row->objectName().startsWith(QStringLiteral("memberRow_"))) {
-                offered << row->objectName().mid(10).toLongLong();
-            }
-        }
+        offered = offeredMembers(*dialog);
         dialog->choose(SelectedFamilyAndMember(world.home, carolMember));
     };
     runTask(page->pickManager());
@@ -155,6 +161,37 @@ TEST_F(FamilyTransferTest, ThePickerOffersUsersButTheManagerAndALongNamePassesNe
     EXPECT_EQ(closer->closed, QList<qint64>{world.home});
     EXPECT_EQ(topName(), QStringLiteral("/home"));
     EXPECT_FALSE(controller->roomDirectory().find(world.home)->isAdminUser());
+}
+
+// Bob left "home" and came back: its detail lists his member of then, deleted, beside his member of
+// now. Only the member of now is offered (the server refuses the other), and the ledger goes to him.
+TEST_F(FamilyTransferTest, ADepartedMemberIsNotOfferedBesideTheUsersMemberOfNow) {
+    qint64 bobNow = 0;
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.ledger(world.home)->member(world.bobMember)->deleted = true;
+        bobNow = s.addMember(world.home, "Bob 李", world.bob, 0, 2);
+    });
+    asAlice();
+    TransferTheFamilyPage* page = transferPage(world.home);
+    ASSERT_NE(page, nullptr);
+    QList<qint64> offered;
+    dialogs.hand = [&](QWidget* content) {
+        auto* dialog = qobject_cast<SelectFamilyMemberDialog*>(content);
+        ASSERT_NE(dialog, nullptr);
+        offered = offeredMembers(*dialog);
+        dialog->choose(SelectedFamilyAndMember(world.home, bobNow));
+    };
+    runTask(page->pickManager());
+    EXPECT_EQ(offered, (QList<qint64>{carolMember, bobNow}));
+    EXPECT_EQ(page->chosenName(), QStringLiteral("Bob 李"));
+
+    page->form()->phone().setText(kAliceDigits);
+    page->form()->code().setText(q(kSmsCode).left(4));
+    forget();
+    runTask(page->next());
+    ASSERT_EQ(sent("/family/transfer"), 1u);
+    EXPECT_EQ(requests("/family/transfer").front().queryValue("newAdminMemberId"), std::to_string(bobNow));
+    EXPECT_TRUE(toasted(QStringLiteral("转让账本成功"))) << (toasts().empty() ? std::string() : toasts().front().toStdString());
 }
 
 // A ledger the server no longer knows: the controller announces it and the home screen's follower

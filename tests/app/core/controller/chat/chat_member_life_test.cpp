@@ -1,8 +1,8 @@
 // A member's life in shared ledgers, between two clients of one loopback server: Bob here, with his
 // chat controller, the family controller the application gives it and his event stream; Alice, who
 // manages the ledgers, in a second process of this test program. Bob leaves a ledger and is invited
-// back, is removed by Alice, starts again over a ledger the server refuses, and misses Alice's
-// messages while the server is down.
+// back, is removed by Alice (also while he posts, and while his application is closed), starts again
+// over a ledger the server refuses, and misses Alice's messages while the server is down.
 
 #include "tests/app/core/controller/chat/chat_peer.h"
 
@@ -11,9 +11,12 @@
 #include "app/core/network_api/family/family_api.h"
 #include "app/core/model/input/chat_input_state_data.h"
 #include "tests/app/utils/sse_client/sse_test_support.h"
+#include "tests/server/loopback_constants.h"
 #include "tests/support/fake_clock.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace chat_test;
 
@@ -21,12 +24,13 @@ namespace member_life {
 
 const char* const kLifeAlicePeer = "QB_MEMBER_LIFE_PEER";
 const QString kLifeBobPhone = QStringLiteral("13800000002");
+const QString kLifeAlicePhone = QStringLiteral("13800000001");
 
 // ---- Alice, in the peer process
 
 // Alice's answers: "invite <ledger>" (Bob, into no member of the ledger), "remove <ledger> <memId>",
-// "text <ledger> <words>" (sent, once the server took it), "messages <ledger>" (guid, msgId and
-// member of each).
+// "delete <ledger>" (one she manages), "text <ledger> <words>" (sent, once the server took it),
+// "messages <ledger>" (guid, msgId and member of each).
 Json lifeAliceAnswers(ChatClient& alice, const std::string& command) {
     const QStringList words = q(command).split(QLatin1Char(' '));
     const QString verb = words.value(0);
@@ -39,6 +43,9 @@ Json lifeAliceAnswers(ChatClient& alice, const std::string& command) {
     }
     if (verb == QLatin1String("remove")) {
         return Json{{"ok", runTask(FamilyApi().memberDeleteMany({words.value(2).toLongLong()})).status()}};
+    }
+    if (verb == QLatin1String("delete")) {
+        return Json{{"ok", runTask(FamilyApi().delete_(familyId, kLifeAlicePhone, q(qbtest::kSmsCode))).status()}};
     }
     if (verb == QLatin1String("text")) {
         auto controller = alice.chat->getChatRoomController(familyId);
@@ -163,6 +170,56 @@ struct LifeWorld {
         }
         return alice;
     }
+};
+
+// The requests to `path` that went with `token` (one user's).
+std::size_t lifeRequestsWith(ChatServer& world, const std::string& path, const std::string& token) {
+    const auto requests = world.server.http().requestsTo("/api" + path);
+    return std::size_t(std::count_if(requests.begin(), requests.end(),
+                                     [&](const auto& request) { return request.header("token") == token; }));
+}
+
+// The server's "旅行" with Bob a member, Alice's client in its process, and Bob's started with the
+// room of "旅行" open.
+struct LifeTripOpen {
+    LifeWorld life;
+    ChatServer& world = life.world;
+    std::unique_ptr<Peer> alice;
+    QTemporaryDir bobDir;
+    std::unique_ptr<BobRun> bob;
+    std::shared_ptr<RecordingScroller> scroller = std::make_shared<RecordingScroller>();
+    std::shared_ptr<ChatRoomController> open;
+
+    // Whether all came up.
+    bool start() {
+        world.server.edit([&](qbtest::ServerState& s) { s.addMember(life.trip, "Bob", world.bob, 0, 2); });
+        alice = life.startAlice();
+        if (!alice) {
+            return false;
+        }
+        bob = std::make_unique<BobRun>(world, bobDir.path());
+        if (!bob->start()) {
+            return false;
+        }
+        open = bob->client->chat->openFamily(life.trip, scroller);
+        return open != nullptr;
+    }
+    ~LifeTripOpen() {
+        bob.reset();
+        if (alice) {
+            alice->quit();
+        }
+    }
+};
+
+// The tests that start from that scene.
+class MemberLifeTripOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(scene.start()); }
+
+    LifeTripOpen scene;
+    LifeWorld& life = scene.life;
+    ChatServer& world = scene.world;
 };
 
 bool lifeAskOk(Peer& peer, const QString& command) {
@@ -347,19 +404,9 @@ TEST(MemberLifeTest, ALedgerTheServerRefusesDoesNotStopTheOthers) {
 // leaves his list and its room closes, and he is told once, by the ledger's name. Removed without a
 // word (the server told nobody), his next post there is refused: the ledger closes the same way
 // instead of the raw refusal and a post resent for ever.
-TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
-    LifeWorld life;
-    ChatServer& world = life.world;
-    world.server.edit([&](qbtest::ServerState& s) { s.addMember(life.trip, "Bob", world.bob, 0, 2); });
-    const std::unique_ptr<Peer> alicePeer = life.startAlice();
-    ASSERT_NE(alicePeer, nullptr);
-    Peer& alice = *alicePeer;
-    QTemporaryDir bobDir;
-    BobRun bob(world, bobDir.path());
-    ASSERT_TRUE(bob.start());
-    auto scroller = std::make_shared<RecordingScroller>();
-    auto open = bob.client->chat->openFamily(life.trip, scroller);
-    ASSERT_NE(open, nullptr);
+TEST_F(MemberLifeTripOpenTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
+    Peer& alice = *scene.alice;
+    BobRun& bob = *scene.bob;
 
     ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
@@ -368,7 +415,7 @@ TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
     EXPECT_EQ(bob.lost->at(0).at(0).toLongLong(), life.trip);
     EXPECT_EQ(bob.lost->at(0).at(1).toString(), QStringLiteral("旅行"));
     EXPECT_TRUE(bob.closer->closed.contains(life.trip));
-    EXPECT_FALSE(open->isOpen());
+    EXPECT_FALSE(scene.open->isOpen());
     EXPECT_TRUE(bob.listed(world.home));
 
     // Removed from "我们家" with no notice: the post is refused and the ledger closes.
@@ -388,6 +435,83 @@ TEST(MemberLifeTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerCloses) {
     EXPECT_EQ(bob.lost->count(), 2);
     EXPECT_EQ(bob.lost->at(1).at(1).toString(), QStringLiteral("我们家"));
     EXPECT_TRUE(told.failures.empty()) << "the raw refusal is not told to the room";
+    alice.quit();
+}
+
+// Alice removes Bob from "旅行" while he posts there: the server's notice and the refusal of his post
+// each reload the ledger's detail, and both answers say it is gone (held a second, so that both are
+// asked before either comes; the list after the first is held longer than the time between them).
+// He is told once, his room closes once, the window goes home once and the list loads once.
+TEST_F(MemberLifeTripOpenTest, ARemovalRacingAPostIsToldOnce) {
+    Peer& alice = *scene.alice;
+    BobRun& bob = *scene.bob;
+    QSignalSpy gone(bob.families.get(), &FamilyController::familyGone);
+    const qint64 bobMember = life.bobMemberIn(life.trip);
+    world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
+    world.server.delayAnswers("/family/myfamily", std::chrono::milliseconds(1500));
+    world.server.http().clearRequests();
+
+    ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(bobMember)));
+    ASSERT_TRUE(runTask(scene.open->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
+    ASSERT_TRUE(waitUntil([&] { return lifeRequestsWith(world, "/family/detail", world.bobToken) >= 2; }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
+    // The later answer's hold, to see that it tells nothing more.
+    spinMs(1200);
+    EXPECT_EQ(bob.lost->count(), 1);
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_EQ(bob.closer->closed.count(life.trip), 1);
+    EXPECT_EQ(lifeRequestsWith(world, "/family/myfamily", world.bobToken), 1u);
+    EXPECT_TRUE(bob.listed(world.home));
+    world.server.clearFailures();
+    alice.quit();
+}
+
+// While Bob's application is closed, Alice removes him from "旅行" and deletes "俱乐部" (the server
+// tells a deletion as it tells a removal: the ledger is no longer listed, its detail refused); "散步"
+// he left himself before it closed. At his next start he is told once of each ledger lost, by its
+// name; the one he left is no news, and the start after that tells nothing.
+TEST(MemberLifeTest, LedgersLostWhileTheApplicationWasClosedAreToldAtTheNextStart) {
+    LifeWorld life;
+    ChatServer& world = life.world;
+    qint64 club = 0;
+    qint64 walk = 0;
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addMember(life.trip, "Bob", world.bob, 0, 2);
+        club = s.addLedger("俱乐部", "CNY", world.alice, "Alice");
+        s.addMember(club, "Bob", world.bob, 0, 2);
+        walk = s.addLedger("散步", "CNY", world.alice, "Alice");
+        s.addMember(walk, "Bob", world.bob, 0, 2);
+    });
+    const std::unique_ptr<Peer> alicePeer = life.startAlice();
+    ASSERT_NE(alicePeer, nullptr);
+    Peer& alice = *alicePeer;
+    QTemporaryDir bobDir;
+    {
+        BobRun first(world, bobDir.path());
+        ASSERT_TRUE(first.start());
+        ASSERT_TRUE(first.listed(life.trip) && first.listed(club) && first.listed(walk));
+        ASSERT_TRUE(runTask(first.families->unfollowFamily(walk)));
+        EXPECT_EQ(first.lost->count(), 0);
+    }
+    ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
+    ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("delete %1").arg(club)));
+
+    auto bob = std::make_unique<BobRun>(world, bobDir.path());
+    ASSERT_TRUE(bob->start());
+    QStringList told;
+    for (const QList<QVariant>& signal : *bob->lost) {
+        told << signal.at(1).toString();
+    }
+    told.sort();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("俱乐部"), QStringLiteral("旅行")}));
+    EXPECT_FALSE(bob->listed(life.trip) || bob->listed(club) || bob->listed(walk));
+    EXPECT_TRUE(bob->listed(world.home));
+
+    bob.reset();
+    bob = std::make_unique<BobRun>(world, bobDir.path());
+    ASSERT_TRUE(bob->start());
+    EXPECT_EQ(bob->lost->count(), 0);
+    bob.reset();
     alice.quit();
 }
 

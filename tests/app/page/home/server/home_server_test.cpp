@@ -220,6 +220,54 @@ TEST_F(HomeServerTest, AFailureNobodyAwaitsIsToldOverTheHome) {
     EXPECT_TRUE(shown.front().contains(QStringLiteral("忙"))) << shown.front().toStdString();
 }
 
+// Bob removed Alice from his "Road trip USA" and from his "Club" while her application was closed:
+// the first list of her next start, loaded before the home screen is made, no longer names them; the
+// home screen tells her once, in one toast with a line for each ledger (a toast takes the place of
+// the one before it), and later lists tell nothing more.
+TEST_F(HomeServerTest, LedgersLostWhileTheApplicationWasClosedAreToldOverTheHomeOnce) {
+    server.edit([&](qbtest::ServerState& s) {
+        const qint64 club = s.addLedger("Club", "CNY", bob, "Bob");
+        s.addMember(club, "Alice", alice, 0, 2);
+    });
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true)));
+    // The application ends with that list stored.
+    families.reset();
+    runTask(manager->get()->doLogout());
+    manager.reset();
+    server.edit([&](qbtest::ServerState& s) {
+        for (auto* ledger : s.ledgersOf(alice)) {
+            const bool bobs = ledger->name == "Road trip USA" || ledger->name == "Club";
+            for (auto& member : ledger->members) {
+                member.deleted = member.deleted || (bobs && member.userId == alice);
+            }
+        }
+    });
+    // The next start: the stored ledgers, then the server's list.
+    manager.emplace(std::make_shared<ChatRoomDataManager>());
+    runTask(manager->get()->init(alice));
+    families.emplace(std::make_shared<FamilyController>(registryFamilyServices()));
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true)));
+    toasts->shown.clear();
+    MyHomePage page(registryContext());
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWait(20);
+    const std::vector<QString> told = toasts->texts();
+    ASSERT_EQ(told.size(), 1u);
+    QStringList lines = told.front().split(QLatin1Char('\n'));
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("您已不是账本「Club」的成员。"),
+                                  QStringLiteral("您已不是账本「Road trip USA」的成员。")}));
+    QStringList shown;
+    for (const HomeLedgerCard* card : page.tabHome()->cards()) {
+        shown << card->ledger()->familyName();
+    }
+    EXPECT_FALSE(shown.contains(QStringLiteral("Road trip USA")) || shown.contains(QStringLiteral("Club")));
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true)));
+    QTest::qWait(20);
+    EXPECT_EQ(toasts->texts().size(), 1u);
+}
+
 // A card's last charge names its category in the screen's language from the start, before the
 // ledger's room was ever opened (its category tree not read yet), and again after a language switch.
 TEST_F(HomeServerTest, ACardNamesItsLastChargesCategoryInTheScreensLanguage) {
