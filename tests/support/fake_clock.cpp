@@ -54,10 +54,34 @@ int FakeClock::activeTimers() const {
                                           [](const auto& t) { return t && t->_active; }));
 }
 
+std::vector<qint64> FakeClock::activeTimersDueIn() const {
+    std::vector<qint64> left;
+    for (const auto& t : _timers) {
+        if (t && t->_active) {
+            left.push_back(t->due - _elapsedMs);
+        }
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
 void FakeClock::advance(qint64 ms) {
+    _advance(ms, true);
+}
+
+void FakeClock::advanceQuietly(qint64 ms) {
+    _advance(ms, false);
+}
+
+void FakeClock::_advance(qint64 ms, bool deliver) {
     const qint64 target = _elapsedMs + ms;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    const auto deliverPosted = [deliver] {
+        if (deliver) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    deliverPosted();
     for (int guard = 0; guard < 1000000; ++guard) {
         _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const auto& t) { return t.isNull(); }),
                       _timers.end());
@@ -73,12 +97,10 @@ void FakeClock::advance(qint64 ms) {
         }
         _elapsedMs = std::max(_elapsedMs, next->due);
         next->fire();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        deliverPosted();
     }
     _elapsedMs = target;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    deliverPosted();
 }
 
 void FakeClock::advanceUs(qint64 us) {

@@ -23,11 +23,16 @@ public:
     // Moves time forward by `ms`, firing every timer that falls due on the way (and delivering the
     // events those firings post) in order.
     void advance(qint64 ms);
+    // The same, but delivering nothing that is posted, before or after: for a test that fires a timer
+    // between two events already queued (one event's filter calls it).
+    void advanceQuietly(qint64 ms);
     // The same in microseconds; timers fire at the whole milliseconds passed on the way.
     void advanceUs(qint64 us);
     void setNow(const QDateTime& now);
     // Number of timers currently running.
     int activeTimers() const;
+    // The time left on each running timer, soonest first.
+    std::vector<qint64> activeTimersDueIn() const;
 
     // Internal: timers register here.
     struct Entry;
@@ -35,6 +40,8 @@ public:
     void unschedule(class FakeClockTimer* timer);
 
 private:
+    void _advance(qint64 ms, bool deliver);
+
     QDateTime _start;
     qint64 _elapsedMs = 0;
     qint64 _fractionUs = 0;  // microseconds past _elapsedMs, below 1000

@@ -12,37 +12,49 @@
 
 namespace testing_support {
 
-// Drives `task`, writing its end into `result`, `done` and `error`. `keep` holds what they live in
-// when the caller may be gone before the task ends.
-template <typename T>
-QCoro::Task<void> driveTask(QCoro::Task<T> task, std::optional<T>* result, bool* done,
-                            std::exception_ptr* error, [[maybe_unused]] std::shared_ptr<void> keep = {}) {
-    try {
-        result->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-}
-
-inline QCoro::Task<void> driveVoidTask(QCoro::Task<void> task, bool* done, std::exception_ptr* error,
-                                       [[maybe_unused]] std::shared_ptr<void> keep = {}) {
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    *done = true;
-}
-
-// A run's end, shared with the driving task: a task that outlives its run (a time-out) finishes into
-// it, not into the stack of a call that has returned.
+// A run's end. The driving task holds it too, so a task that outlives its test (a failed assertion
+// returned early, or a time-out) finishes into memory that is still its own, never into a stack frame
+// or a fixture that is gone.
 template <typename T>
 struct TaskRun {
     std::optional<T> result;
     bool done = false;
     std::exception_ptr error;
 };
+
+template <typename T>
+QCoro::Task<void> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskRun<T>> run) {
+    try {
+        run->result.emplace(co_await std::move(task));
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    run->done = true;
+}
+
+inline QCoro::Task<void> driveVoidTask(QCoro::Task<void> task, std::shared_ptr<TaskRun<bool>> run) {
+    try {
+        co_await std::move(task);
+        run->result.emplace(true);
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    run->done = true;
+}
+
+// Starts `task` now; its end goes into the run given back.
+template <typename T>
+std::shared_ptr<TaskRun<T>> startRun(QCoro::Task<T> task) {
+    auto run = std::make_shared<TaskRun<T>>();
+    driveTask<T>(std::move(task), run);
+    return run;
+}
+
+inline std::shared_ptr<TaskRun<bool>> startRun(QCoro::Task<void> task) {
+    auto run = std::make_shared<TaskRun<bool>>();
+    driveVoidTask(std::move(task), run);
+    return run;
+}
 
 inline void spinUntil(const bool& done, int timeoutMs) {
     QElapsedTimer timer;
@@ -58,8 +70,7 @@ inline void spinUntil(const bool& done, int timeoutMs) {
 // what the task threw. A time-out throws std::runtime_error.
 template <typename T>
 T runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
-    const auto run = std::make_shared<testing_support::TaskRun<T>>();
-    testing_support::driveTask<T>(std::move(task), &run->result, &run->done, &run->error, run);
+    const auto run = testing_support::startRun(std::move(task));
     testing_support::spinUntil(run->done, timeoutMs);
     if (run->error) {
         std::rethrow_exception(run->error);
@@ -71,8 +82,7 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
 }
 
 inline void runTask(QCoro::Task<void> task, int timeoutMs = 10000) {
-    const auto run = std::make_shared<testing_support::TaskRun<bool>>();
-    testing_support::driveVoidTask(std::move(task), &run->done, &run->error, run);
+    const auto run = testing_support::startRun(std::move(task));
     testing_support::spinUntil(run->done, timeoutMs);
     if (run->error) {
         std::rethrow_exception(run->error);

@@ -3,11 +3,11 @@
 #include "app/core/controller/chat_ports.h"
 
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "common/utils/http/connectivity_watch.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
-#include <QNetworkInformation>
 #include <QObject>
 
 namespace {
@@ -131,16 +131,12 @@ QCoro::Task<QList<ConnectivityKind>> ChatDevice::checkConnectivity() {
 }
 
 void ChatDevice::watchConnectivity(std::function<void(const QList<ConnectivityKind>&)> onChange) {
-    if (!QNetworkInformation::loadDefaultBackend() || QNetworkInformation::instance() == nullptr) {
+    ConnectivityWatch* watch = ConnectivityWatch::instance();
+    if (watch == nullptr) {
         Log::d(QStringLiteral("watchConnectivity: the platform reports no connectivity changes"));
         return;
     }
-    QNetworkInformation* information = QNetworkInformation::instance();
-    QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
-                     [onChange = std::move(onChange)](QNetworkInformation::Reachability reachability) {
-                         const bool online = reachability != QNetworkInformation::Reachability::Disconnected;
-                         onChange({online ? ConnectivityKind::other : ConnectivityKind::none});
-                     });
+    QObject::connect(watch, &ConnectivityWatch::changed, watch, std::move(onChange));
 }
 
 QCoro::Task<std::optional<LocationResult>> ChatDevice::locate() {

@@ -41,6 +41,7 @@ constexpr int splashRecheckMs = 600;
 constexpr int splashGiveUpAfterSeconds = 9;
 constexpr int loginToastDelayMs = 100;
 constexpr int loginToastMs = 3000;
+constexpr int readOnlyToastMs = 8000;
 
 AppStartBase* activeStart = nullptr;
 QtMessageHandler parentHandler = nullptr;
@@ -241,6 +242,11 @@ QCoro::Task<void> AppStartBase::_startUp() {
     // its language.
     ServiceRegistry::instance().put<LocaleModel>(LocaleModel::instance(), true);
     LocaleMessages::setup(LocaleModel::getLocaleName());
+    // A data folder that can only be read: what it holds shows, and the user hears once, in their
+    // language, that this run saves nothing (each refused save after is only logged).
+    if (const auto database = StorageUtil::database(); database && database->isReadOnly()) {
+        ToastUtils::toast(KitText::dataFolderReadOnly.text(), readOnlyToastMs);
+    }
     // 10: the shell makes its settings object here; nothing above may use it.
     co_await _life.guard(onAppStart());
     // 11

@@ -1,5 +1,6 @@
 #include "common/utils/http/network_connectivity.h"
 
+#include "common/utils/http/link_change_watch.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QNetworkInformation>
@@ -38,7 +39,13 @@ std::shared_ptr<NetworkConnectivity> NetworkConnectivity::instance() {
 QCoro::Task<QList<ConnectivityKind>> QtNetworkConnectivity::checkConnectivity() {
     QNetworkInformation* info = information();
     if (info == nullptr || !info->supports(QNetworkInformation::Feature::Reachability)) {
+#ifdef Q_OS_LINUX
+        // The interfaces tell it as the link news do: no network only when nothing is up, not even the
+        // loopback (a server on this machine stays reachable).
+        co_return LinkChangeWatch::currentKinds();
+#else
         co_return QList<ConnectivityKind>{ConnectivityKind::other};
+#endif
     }
     switch (info->reachability()) {
     case QNetworkInformation::Reachability::Disconnected:

@@ -24,6 +24,62 @@
 
 namespace {
 
+// The body of a request, sent by Qt's HTTP layer at most once. That layer quietly sends a request
+// again, at once, when the connection closes before any answer arrives, rewinding the body to do so:
+// a POST that reached the server would create its ledger or charge twice, and a GET would go twice
+// without the pause the client's own retry makes. This body refuses to rewind once reading has begun,
+// so Qt fails the reply (ContentReSendError) instead and the retry step decides. Every request has
+// one, an empty one when it has no body (it goes out as "Content-Length: 0"), except a request marked
+// resend-safe (`resendSafeAttribute`): the server takes it twice as once, so Qt may send it again.
+class SendOnceBody : public QIODevice {
+public:
+    // An empty body is never read: Qt rewinds it only to send the request again.
+    explicit SendOnceBody(QIODevice* body) : _body(body), _started(body->size() == 0) {
+        setObjectName(objectNameOfBody());
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    static QString objectNameOfBody() { return QStringLiteral("XHttpSendOnceBody"); }
+    // The body of a reply made by the client, if it has one.
+    static const SendOnceBody* of(const QNetworkReply* reply) {
+        return static_cast<const SendOnceBody*>(
+            reply->findChild<QIODevice*>(objectNameOfBody(), Qt::FindDirectChildrenOnly));
+    }
+
+    // Whether Qt's HTTP layer has taken bytes of the body. It asks for them on the UI thread, once its
+    // connection is up and the request's head went out, so from then on the request may reach the
+    // server whatever the UI thread has heard of it yet.
+    bool handedOver() const { return _handedOver; }
+
+    bool isSequential() const override { return _body->isSequential(); }
+    qint64 size() const override { return _body->size(); }
+    qint64 bytesAvailable() const override { return _body->bytesAvailable(); }
+    bool atEnd() const override { return _body->atEnd(); }
+    bool seek(qint64 pos) override {
+        if (_started || !_body->seek(pos)) {
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 read = _body->read(data, maxSize);
+        if (read > 0) {
+            _started = true;
+            _handedOver = true;
+        }
+        return read;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* _body;
+    bool _started = false;
+    bool _handedOver = false;
+};
+
 // The time limits of one reply, on the application clock: connecting (from the first connection
 // attempt until the request went out) and receiving (from the request going out until the answer is
 // complete, restarted by every piece of it), neither past the call's answer time. Aborts the reply
@@ -92,6 +148,14 @@ public:
             }
         });
         connect(_connect, &ClockTimer::timeout, this, [this, reply, manager] {
+            // Connecting and sending happen on Qt's HTTP thread, and the UI thread hears of the sending
+            // (uploadProgress, requestSent) only through its queue. A body already handed over means
+            // the connection was up and the request is on its way, possibly complete at the server:
+            // failing it as "not sent" would send a POST twice. It waits for its answer instead.
+            if (const SendOnceBody* body = SendOnceBody::of(reply); body != nullptr && body->handedOver()) {
+                restartReceive();
+                return;
+            }
             _expired = _connectCutShort ? Expired::receive : Expired::connect;
             stopConnecting();
             reply->abort();
@@ -151,47 +215,6 @@ private:
     bool _connectCutShort = false;
     int _sends = 0;
     Expired _expired = Expired::none;
-};
-
-// The body of a request, sent by Qt's HTTP layer at most once. That layer quietly sends a request
-// again, at once, when the connection closes before any answer arrives, rewinding the body to do so:
-// a POST that reached the server would create its ledger or charge twice, and a GET would go twice
-// without the pause the client's own retry makes. This body refuses to rewind once reading has begun,
-// so Qt fails the reply (ContentReSendError) instead and the retry step decides. Every request has
-// one, an empty one when it has no body (it goes out as "Content-Length: 0"), except a request marked
-// resend-safe (`resendSafeAttribute`): the server takes it twice as once, so Qt may send it again.
-class SendOnceBody : public QIODevice {
-public:
-    // An empty body is never read: Qt rewinds it only to send the request again.
-    explicit SendOnceBody(QIODevice* body) : _body(body), _started(body->size() == 0) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return _body->isSequential(); }
-    qint64 size() const override { return _body->size(); }
-    qint64 bytesAvailable() const override { return _body->bytesAvailable(); }
-    bool atEnd() const override { return _body->atEnd(); }
-    bool seek(qint64 pos) override {
-        if (_started || !_body->seek(pos)) {
-            return false;
-        }
-        return QIODevice::seek(pos);
-    }
-    bool reset() override { return seek(0); }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 read = _body->read(data, maxSize);
-        if (read > 0) {
-            _started = true;
-        }
-        return read;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QIODevice* _body;
-    bool _started = false;
 };
 
 class SendOnceAccessManager : public QNetworkAccessManager {

@@ -3,6 +3,8 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/storage/database_snapshot.h"
+#include "common/utils/storage/salvaged_row.h"
 #include "common/utils/storage/stored_box.h"
 
 #include <QCoreApplication>
@@ -11,10 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <map>
@@ -87,53 +87,6 @@ std::optional<PreferenceEntry> readPreference(SqliteStatement& row) {
     default:
         return std::nullopt;
     }
-}
-
-// Whether `bytes` are well-formed UTF-8.
-bool isUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoding runs when its result is made into a string.
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
-}
-
-// A row read back from a damaged file holds what a box stores: box and key as UTF-8 text, the value a
-// complete UTF-8 JSON text. A page of garbage in a long value's overflow chain can give the value cut
-// short or run into random bytes without any error from SQLite. The types are asked first: reading a
-// column as text converts it.
-bool isIntactEntry(SqliteStatement& row) {
-    for (int column = 0; column < 3; ++column) {
-        if (row.columnType(column) != SQLITE_TEXT) {
-            return false;
-        }
-    }
-    const std::string_view value = row.columnText(2);
-    return isUtf8(row.columnText(0)) && isUtf8(row.columnText(1)) &&
-           nlohmann::ordered_json::accept(value.begin(), value.end());
-}
-
-// A preference row read back from a damaged file: a UTF-8 key and a value of its kind's storage type.
-bool isIntactPreference(SqliteStatement& row) {
-    if (row.columnType(0) != SQLITE_TEXT || row.columnType(1) != SQLITE_INTEGER) {
-        return false;
-    }
-    const int type = row.columnType(2);
-    bool intact = false;
-    switch (row.columnInt64(1)) {
-    case static_cast<int>(PreferenceKind::integer):
-    case static_cast<int>(PreferenceKind::boolean):
-        intact = type == SQLITE_INTEGER;
-        break;
-    case static_cast<int>(PreferenceKind::real):
-        intact = type == SQLITE_FLOAT || type == SQLITE_INTEGER;
-        break;
-    case static_cast<int>(PreferenceKind::text):
-        intact = type == SQLITE_TEXT && isUtf8(row.columnText(2));
-        break;
-    default:
-        break;
-    }
-    return intact && isUtf8(row.columnText(0));
 }
 
 // Runs `step` again while another connection holds the file, until `deadline` has passed. SQLite's
@@ -225,6 +178,12 @@ void LocalDatabase::_noteError(const SqliteStatus& status) {
 }
 
 void LocalDatabase::_open() {
+    if (_options.readOnly) {
+        if (!_openForReading({SQLITE_READONLY, QStringLiteral("the database is opened for reading only")})) {
+            _keepInMemoryOnly({SQLITE_CANTOPEN, QStringLiteral("the database cannot be read")});
+        }
+        return;
+    }
     SqliteStatus status = _openFile();
     if (status.ok()) {
         status = _checkPages();
@@ -237,10 +196,40 @@ void LocalDatabase::_open() {
     }
     if (status.isDamage()) {
         _recoverFromDamage(status);
-    } else {
-        _closeConnection();
+        return;
+    }
+    _closeConnection();
+    // A lock held elsewhere would hold the copy up as well; a file without content has nothing to show.
+    if (status.isBusy() || QFileInfo(filePath()).size() == 0 || !_openForReading(status)) {
         _keepInMemoryOnly(status);
     }
+}
+
+bool LocalDatabase::_openForReading(const SqliteStatus& failure) {
+    _snapshot = DatabaseSnapshot::of(filePath());
+    SqliteStatus status = _snapshot ? _connection.open(_snapshot->path(), _options.busyTimeoutMs)
+                                    : SqliteStatus{SQLITE_CANTOPEN, QStringLiteral("the file cannot be copied")};
+    if (status.ok()) {
+        status = _checkPages();
+    }
+    if (status.ok()) {
+        status = _connection.prepare(kSelectBox, &_selectBox);
+    }
+    if (status.ok()) {
+        status = _loadPreferences();
+    }
+    if (!status.ok()) {
+        Log::e(QStringLiteral("storage: %1 cannot be read either: %2").arg(filePath(), status.describe()));
+        _closeConnection();
+        _snapshot.reset();
+        return false;
+    }
+    _readOnly = true;
+    _noteError(failure);
+    Log::e(QStringLiteral("storage: cannot write the database %1: %2; this run shows what it holds, keeps its "
+                          "changes in memory only and leaves the file as it is")
+               .arg(filePath(), failure.describe()));
+    return true;
 }
 
 SqliteStatus LocalDatabase::_openFile() {
@@ -377,7 +366,7 @@ void LocalDatabase::_salvage(const QString& path) {
     std::set<std::pair<std::string, std::string>> dropped;
     for (const char* sql : kSalvageEntries) {
         readRows(damaged, sql, [&rows, &dropped, &path](SqliteStatement& row) {
-            const bool intact = isIntactEntry(row);
+            const bool intact = SalvagedRow::isIntactEntry(row);
             std::pair<std::string, std::string> at{std::string(row.columnText(0)), std::string(row.columnText(1))};
             if (intact) {
                 rows.try_emplace(std::move(at), std::string(row.columnText(2)));
@@ -392,7 +381,7 @@ void LocalDatabase::_salvage(const QString& path) {
     std::set<std::string> droppedPreferences;
     for (const char* sql : kSalvagePreferences) {
         readRows(damaged, sql, [this, &preferences, &droppedPreferences, &path](SqliteStatement& row) {
-            const bool intact = isIntactPreference(row);
+            const bool intact = SalvagedRow::isIntactPreference(row);
             const QString key = fromUtf8(row.columnText(0));
             if (!intact) {
                 if (droppedPreferences.insert(std::string(row.columnText(0))).second) {
@@ -481,7 +470,7 @@ std::shared_ptr<StoredBox> LocalDatabase::box(const QString& name) {
     loaded->_loadFinished();
     if (code != SQLITE_DONE) {
         const SqliteStatus status = _connection.status(code);
-        if (status.isDamage()) {
+        if (status.isDamage() && !_readOnly) {
             // The rows read so far stay in the box and move to the new file with everything else.
             _recoverFromDamage(status);
         } else {
@@ -546,7 +535,7 @@ bool LocalDatabase::flushNow() {
     if (!hasPendingChanges()) {
         return true;
     }
-    if (_closed || !_connection.isOpen()) {
+    if (_closed || !isPersistent()) {
         // Nothing reaches a file this run: the changes stay pending in memory, and every flush that
         // has them says so (why the file is not in use was logged when it stopped being used).
         return false;
@@ -667,4 +656,5 @@ void LocalDatabase::close() {
     flushNow();
     _closed = true;
     _closeConnection();
+    _snapshot.reset();
 }

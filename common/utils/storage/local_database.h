@@ -15,6 +15,7 @@
 #include <vector>
 
 class ClockTimer;
+class DatabaseSnapshot;
 class StoredBox;
 
 // The kinds of value a preference holds; stored beside the value so a read gives back its type.
@@ -32,6 +33,9 @@ struct DatabaseOptions {
     int busyTimeoutMs = 5000;
     // The most pages the file may grow to; 0 for no limit. A tiny limit behaves as a full disk.
     int maxPageCount = 0;
+    // The file is read and never written, as one that cannot be written is (where a test cannot take
+    // the permission away: root writes any file).
+    bool readOnly = false;
 };
 
 // The SQLite database of one data folder (WAL): the rows of every key-value box (UTF-8 JSON text) and
@@ -44,9 +48,11 @@ struct DatabaseOptions {
 // aside for inspection exactly as it was found (its write-ahead log beside it) and a new one is
 // started, which gets every row that can still be read from the damaged file and everything this run
 // holds in memory. While another connection holds the file (another process opening it at the same
-// moment), each step of opening is tried again until the busy time-out has passed. Any other failure
-// to open (full disk, unreadable or read-only file, a lock held longer) leaves the file untouched: the
-// run goes on with everything in memory only, and the next start finds the file as it was.
+// moment), each step of opening is tried again until the busy time-out has passed. A file that can be
+// read but not written (a read-only file or data folder) is read from a private copy: the run shows
+// what it holds, keeps its own changes in memory and writes nothing. Any other failure to open (full
+// disk, unreadable file, a lock held longer) leaves the file untouched: the run goes on with everything
+// in memory only, and the next start finds the file as it was.
 class LocalDatabase : public QObject, public std::enable_shared_from_this<LocalDatabase> {
     Q_OBJECT
 public:
@@ -65,8 +71,10 @@ public:
     QString filePath() const;
     // Where a damaged database was moved in this run; empty when none was.
     QString setAsidePath() const { return _setAsidePath; }
-    // False when this run keeps its data in memory only (the file could not be used).
-    bool isPersistent() const { return _connection.isOpen(); }
+    // False when this run keeps its data in memory only (the file could not be used, or only read).
+    bool isPersistent() const { return _connection.isOpen() && !_readOnly; }
+    // The file could be read but not written: this run shows what it holds and saves nothing.
+    bool isReadOnly() const { return _readOnly; }
     // The last error SQLite reported, as logged; empty when none.
     QString lastError() const { return _lastError; }
 
@@ -112,6 +120,9 @@ private:
     void _recoverFromDamage(const SqliteStatus& damage);
     // Every row the damaged file at `path` still gives, into memory; what the run holds already wins.
     void _salvage(const QString& path);
+    // The file cannot be written (`failure`): reads it from a private copy, for this run's reads only.
+    // False when it cannot be read either.
+    bool _openForReading(const SqliteStatus& failure);
     // Stops using the file for this run; it stays as it is.
     void _keepInMemoryOnly(const SqliteStatus& failure);
     // `damaged`: the write-ahead log is not copied into the file on the way out.
@@ -128,6 +139,9 @@ private:
     SqliteStatement _selectBox;
     bool _closed = false;
     bool _commitFailing = false;
+    bool _readOnly = false;
+    // The copy a read-only run reads from.
+    std::unique_ptr<DatabaseSnapshot> _snapshot;
     int _recoveries = 0;
     QString _setAsidePath;
     QString _lastError;

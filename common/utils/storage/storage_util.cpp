@@ -110,10 +110,15 @@ QCoro::Task<Expected<Done, QString>> StorageUtil::flushAll() {
         }
     }
     if (auto database = registry().database; database && !database->flushNow()) {
-        problems << (database->isPersistent()
-                         ? QStringLiteral("the commit to %1 failed: %2").arg(database->filePath(), database->lastError())
-                         : QStringLiteral("%1 is not in use in this run: %2").arg(database->filePath(),
-                                                                                   database->lastError()));
+        const QString file = database->filePath();
+        const QString error = database->lastError();
+        if (database->isPersistent()) {
+            problems << QStringLiteral("the commit to %1 failed: %2").arg(file, error);
+        } else if (database->isReadOnly()) {
+            problems << QStringLiteral("%1 can only be read in this run: %2").arg(file, error);
+        } else {
+            problems << QStringLiteral("%1 is not in use in this run: %2").arg(file, error);
+        }
     }
     if (!problems.isEmpty()) {
         const QString reason = problems.join(QStringLiteral("; "));

@@ -28,15 +28,14 @@ QFileDialog* openFileDialog() {
     return nullptr;
 }
 
-// Starts `task` and keeps its result; the task runs on until the dialog closes.
+// Starts `task` and keeps its result; the task runs on until the dialog closes (also after a test
+// that stopped early, into the run it shares with this).
 template <typename T>
 struct Started {
-    explicit Started(QCoro::Task<T> task) {
-        testing_support::driveTask<T>(std::move(task), &result, &done, &error);
-    }
-    std::optional<T> result;
-    bool done = false;
-    std::exception_ptr error;
+    explicit Started(QCoro::Task<T> task) : run(testing_support::startRun(std::move(task))) {}
+    std::shared_ptr<testing_support::TaskRun<T>> run;
+    const bool& done = run->done;
+    std::optional<T>& result = run->result;
 };
 
 class FileDialogsTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/locale/error_translator/error_translator.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -14,13 +15,17 @@
 #include "common/ui/start/state_store.h"
 #include "common/ui/start/window_overlays.h"
 #include "common/utils/storage/local_database.h"
+#include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/storage/stored_box.h"
 #include "common/utils/storage/storage_util.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +436,53 @@ TEST_F(StartTest, SignInLoadsThenGoesHomeAndSignOutFlushesTheBoxes) {
     EXPECT_EQ(shell->mainScaffoldKey(), nullptr);
     EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::gotoLogin);
     EXPECT_EQ(RouteMapBase::currentRouteText(), QStringLiteral("/login"));
+}
+
+// The data folder can be read but not written: start-up shows what it holds and tells the user once,
+// in the language of the run, that nothing of this run is saved.
+TEST_F(StartTest, ADataFolderThatCanOnlyBeReadIsShownAndToldOnce) {
+    StorageUtil::shutdown();
+    SharedPreferenceUtils::close();
+    const QString folder = LocalDatabase::defaultFolder();
+    {
+        runTask(SharedPreferenceUtils::init());
+        SharedPreferenceUtils::store()->database()->box(StorageUtil::kCommonBoxName)->put(
+            QStringLiteral("_iconlist"), QStringLiteral("icons of the last run"));
+        SharedPreferenceUtils::close();
+    }
+    const QByteArray before = [&] {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    // Held, so that start-up finds this one (root writes any file: a test cannot take the right away).
+    DatabaseOptions readOnly;
+    readOnly.readOnly = true;
+    auto database = LocalDatabase::forFolder(folder, readOnly);
+    ASSERT_TRUE(database->isReadOnly());
+
+    ServiceRegistry::instance().put<ToastPresenter>(toasts);
+    shell->appStart(&window);
+    clock.advance(shell->initMs);
+    runTask(StorageUtil::openListAsync({}));
+    EXPECT_EQ(StorageUtil::commonBox()->read<QString>(QStringLiteral("_iconlist")),
+              QStringLiteral("icons of the last run"));
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, KitText::dataFolderReadOnly.text());
+
+    // Saves are refused after that without another word.
+    runTask(StorageUtil::commonBox()->write(QStringLiteral("_iconlist"), StorageValue(QStringLiteral("new"))));
+    EXPECT_FALSE(runTask(StorageUtil::flushAll()));
+    clock.advance(1000);
+    EXPECT_EQ(toasts->shown.size(), 1u);
+
+    shell.reset();
+    StorageUtil::shutdown();
+    SharedPreferenceUtils::close();
+    database.reset();
+    QFile file(QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 // Notes the windows start-up lays its overlays over.

@@ -2,6 +2,13 @@
 
 #include "common/utils/http/serializer_util.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
 QB_RECORD_IMPL(ProbeItem, PROBE_ITEM_FIELDS)
 
 void installProbeSerializers() {
@@ -12,6 +19,24 @@ void installProbeSerializers() {
     registry->addRecord<ProbeItem>();
     registry->addListFactory<ProbeItem>();
     SerializerUtil::install(std::make_shared<SerializerUtil>(registry, QList<std::type_index>{typeid(ProbeItem)}));
+}
+
+ClosedPort::ClosedPort() : _socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (_socket < 0 || ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("no loopback port to hold closed");
+    }
+    _port = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort() {
+    if (_socket >= 0) {
+        ::close(_socket);
+    }
 }
 
 RawHttpServer::RawHttpServer() {

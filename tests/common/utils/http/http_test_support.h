@@ -70,6 +70,22 @@ public:
     QStringList lines;
 };
 
+// A port of 127.0.0.1 on which nothing listens, for as long as this lives: a socket is bound to it
+// without listening and without address or port sharing, so a connection is refused and no other
+// server (of this test program or another run beside it) can bind the port meanwhile.
+class ClosedPort {
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int port() const { return _port; }
+
+private:
+    int _socket = -1;
+    int _port = 0;
+};
+
 // An HTTP server on 127.0.0.1 and a free port, run by the test's own event loop. It records each
 // request and answers every one with the same raw bytes, or not at all while the answer is empty.
 class RawHttpServer {

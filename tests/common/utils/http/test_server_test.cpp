@@ -1,5 +1,6 @@
 // The loopback test server itself: lifecycle, signature check, scripts and what it records.
 
+#include "tests/common/utils/http/http_test_support.h"
 #include "tests/server/test_server.h"
 #include "tests/support/task_runner.h"
 
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -55,6 +57,21 @@ TEST(TestServerTest, StartsOnAFreeLoopbackPortAndGivesItBackWhenStopped) {
         QTcpServer again;
         EXPECT_TRUE(again.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) << again.errorString().toStdString();
     }
+}
+
+// The refused connection of the retry tests: while the port is held, no server of this program or of
+// another test program run beside it can take it, and a connection to it is refused.
+TEST(TestServerTest, AHeldClosedPortRefusesConnectionsAndNoServerCanTakeIt) {
+    ClosedPort closed;
+    ASSERT_GT(closed.port(), 0);
+    TestServer server;
+    EXPECT_FALSE(server.start(closed.port()));
+    QTcpServer qtServer;
+    EXPECT_FALSE(qtServer.listen(QHostAddress::LocalHost, static_cast<quint16>(closed.port())));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(closed.port()));
+    EXPECT_FALSE(socket.waitForConnected(5000));
+    EXPECT_EQ(socket.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 TEST(TestServerTest, RefusesAnUnsignedRequestAndRecordsIt) {

@@ -18,14 +18,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 using qbtest::RecordedRequest;
@@ -45,30 +49,39 @@ inline void spinFor(int ms) {
     spinUntil([] { return false; }, ms);
 }
 
-// A task started now and driven by the test's event loop (for tests that move a fake clock).
+// The calls of the running test that were started without waiting (`Started`), each as "has it
+// ended"; the fixture ends them at the test's end.
+inline std::vector<std::function<bool()>>& startedCalls() {
+    static std::vector<std::function<bool()>> calls;
+    return calls;
+}
+
+// A task started now and driven by the test's event loop (for tests that move a fake clock). Its end
+// goes into a run it shares with the driving task, so a call that ends after the test stopped early
+// never writes into a test that is gone.
 template <typename T>
 class Started {
 public:
-    explicit Started(QCoro::Task<T> task) { testing_support::driveTask<T>(std::move(task), &_result, &_done, &_error); }
+    explicit Started(QCoro::Task<T> task) : _run(testing_support::startRun(std::move(task))) {
+        startedCalls().push_back([run = _run] { return run->done; });
+    }
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
 
-    bool done() const { return _done; }
+    bool done() const { return _run->done; }
     T take(int timeoutMs = 5000) {
-        spinUntil([this] { return _done; }, timeoutMs);
-        if (_error) {
-            std::rethrow_exception(_error);
+        spinUntil([this] { return _run->done; }, timeoutMs);
+        if (_run->error) {
+            std::rethrow_exception(_run->error);
         }
-        if (!_done) {
+        if (!_run->done) {
             throw std::runtime_error("task did not complete in time");
         }
-        return std::move(*_result);
+        return std::move(*_run->result);
     }
 
 private:
-    std::optional<T> _result;
-    bool _done = false;
-    std::exception_ptr _error;
+    std::shared_ptr<testing_support::TaskRun<T>> _run;
 };
 
 class XHttpTest : public ::testing::Test {
@@ -91,6 +104,7 @@ protected:
     }
 
     void TearDown() override {
+        endStartedCalls();
         loggerScope.reset();
         // The client's connections go first, so the server never waits on one.
         client.reset();
@@ -102,6 +116,27 @@ protected:
         LocaleUtil::storeLocaleConfig(_localeConfig);
     }
 
+    // A test that stopped early (a failed assertion) leaves its calls running: their replies are
+    // aborted, and the calls end here, while the client, the server and the seams they report through
+    // are still the test's, so nothing of them runs into the next test. A call waiting for a retry on
+    // a fake clock that has gone stays suspended until the program ends, into its own run.
+    void endStartedCalls() {
+        if (client) {
+            if (QNetworkAccessManager* manager = client->get()->manager()) {
+                for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+                    if (!reply->isFinished()) {
+                        reply->abort();
+                    }
+                }
+            }
+        }
+        auto allEnded = [] {
+            return std::all_of(startedCalls().begin(), startedCalls().end(), [](const auto& ended) { return ended(); });
+        };
+        spinUntil(allEnded, 2000);
+        startedCalls().clear();
+    }
+
     // Lets the event bus deliver what the call fired.
     void flushEvents() { spinFor(20); }
 
@@ -111,14 +146,8 @@ protected:
         return all.empty() ? RecordedRequest() : all.front();
     }
 
-    // A port on which nothing listens.
-    static int closedPort() {
-        TestServer probe;
-        probe.start();
-        const int port = probe.port();
-        probe.stop();
-        return port;
-    }
+    // A port on which nothing listens, and nothing can while the test runs.
+    int closedPort() const { return _closedPort.port(); }
 
     TestServer server;
     std::shared_ptr<RecordingToast> toasts;
@@ -136,4 +165,5 @@ protected:
 
 private:
     QString _localeConfig;
+    ClosedPort _closedPort;
 };

@@ -5,7 +5,12 @@
 #include "tests/common/utils/http/x_http_fixture.h"
 #include "tests/support/fake_clock.h"
 
+#include <QNetworkReply>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <arpa/inet.h>
@@ -163,9 +168,13 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     FakeClock clock;
     RawHttpServer silent;
     const QString address = silent.rootUrl() + QStringLiteral("/api/slow");
-    auto sent = [&](qsizetype count) {
-        // The request is complete at the server, and the client has started waiting for the answer.
-        return spinUntil([&] { return silent.requests.size() == count && clock.activeTimers() == 1; });
+    // The request is complete at the server, and the client waits for the answer: its one running
+    // limit is the answer's. (The server's side may see the request before the client has heard that
+    // it went out, while the connect limit still runs.)
+    auto sent = [&](qsizetype count, qint64 answerIn = 60000) {
+        return spinUntil([&] {
+            return silent.requests.size() == count && clock.activeTimersDueIn() == std::vector<qint64>{answerIn};
+        });
     };
 
     Json body{{"ledger", "new"}};
@@ -204,8 +213,7 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     clock.advance(1000);
     const qint64 left = 29000;
     // The second attempt is at the server and the client waits for its answer (its connection is up).
-    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() == 1; }));
-    EXPECT_EQ(silent.requests.size(), 4);
+    ASSERT_TRUE(sent(4, left));
     clock.advance(left - 1);
     spinFor(30);
     EXPECT_FALSE(dropped.done());
@@ -218,14 +226,68 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     XHttpOptions noTimeout;
     noTimeout.receiveTimeoutMs = 0;
     Started<ApiResponse<Json>> stream(XHttp::post<Json>(address, streamBody, noTimeout));
-    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() == 5; }));
-    spinFor(30);
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() == 5 && clock.activeTimers() == 0; }));
     clock.advance(10 * 60 * 1000);
     spinFor(30);
     EXPECT_FALSE(stream.done());
     silent.dropConnections();
     EXPECT_TRUE(stream.take().message().contains(QStringLiteral("Connection closed")));
     EXPECT_EQ(silent.requests.size(), 5);
+}
+
+// Connecting and sending happen on Qt's HTTP thread, and the UI thread hears that a request went out
+// only through its queue. The connect limit running out in between (the body taken by the network
+// layer, the news of its sending still queued) is no proof that nothing reached the server: the POST
+// waits for its answer and never goes a second time.
+TEST_F(XHttpTest, AConnectLimitRunningOutAfterTheBodyWentOutNeverSendsAPostTwice) {
+    FakeClock clock;
+    RawHttpServer silent;
+    // At the first event for the reply after its body was read, before the event that tells the body
+    // went out, the connect limit runs out.
+    class BetweenBodyAndSent : public QObject {
+    public:
+        explicit BetweenBodyAndSent(FakeClock& clock) : _clock(clock) {}
+        bool fired = false;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* reply = qobject_cast<QNetworkReply*>(watched);
+            if (fired || reply == nullptr || event->type() != QEvent::MetaCall) {
+                return false;
+            }
+            const auto devices = reply->findChildren<QIODevice*>();
+            if (std::any_of(devices.begin(), devices.end(), [](const QIODevice* body) { return body->pos() > 0; })) {
+                fired = true;
+                _clock.advanceQuietly(XHttpClient::connectTimeoutMs);
+            }
+            return false;
+        }
+
+    private:
+        FakeClock& _clock;
+    };
+    BetweenBodyAndSent between(clock);
+    QCoreApplication::instance()->installEventFilter(&between);
+
+    Json body{{"ledger", "new"}};
+    Started<ApiResponse<Json>> post(XHttp::post<Json>(silent.rootUrl() + QStringLiteral("/api/family/add"), body));
+    const bool reached = spinUntil([&] { return between.fired && silent.requests.size() == 1; });
+    QCoreApplication::instance()->removeEventFilter(&between);
+    ASSERT_TRUE(reached);
+    spinFor(30);
+    EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
+    EXPECT_FALSE(post.done());
+
+    // It waits for the rest of the call's 60 s, and fails as an answer that never came.
+    clock.advance(60000 - XHttpClient::connectTimeoutMs - 1);
+    spinFor(30);
+    EXPECT_FALSE(post.done());
+    clock.advance(1);
+    const auto response = post.take();
+    EXPECT_TRUE(response.message().contains(QStringLiteral("[receiveTimeout]"))) << response.message().toStdString();
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 1);
+    EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
 }
 
 // Qt's HTTP layer quietly sends a request again when the connection closes before any answer; for a

@@ -80,17 +80,16 @@ protected:
     // Runs `task` while moving the fake clock on in steps of 100 ms; gives the fake time it took.
     template <typename T>
     qint64 runOnClock(QCoro::Task<T> task, std::optional<T>* result) {
-        bool done = false;
-        std::exception_ptr error;
         const qint64 begin = clock.elapsedMs();
-        testing_support::driveTask<T>(std::move(task), result, &done, &error);
-        for (int step = 0; !done && step < 2000; ++step) {
+        const auto run = testing_support::startRun(std::move(task));
+        for (int step = 0; !run->done && step < 2000; ++step) {
             clock.advance(100);
         }
-        if (error) {
-            std::rethrow_exception(error);
+        if (run->error) {
+            std::rethrow_exception(run->error);
         }
-        EXPECT_TRUE(done);
+        EXPECT_TRUE(run->done);
+        *result = std::move(run->result);
         return clock.elapsedMs() - begin;
     }
 
@@ -296,16 +295,11 @@ TEST_F(BaiduSpeechAsrTest, UnreachableServiceOrRefusedMicrophoneStartsNothing) {
 TEST_F(BaiduSpeechAsrTest, LettingGoWhileConnectingRecordsNothingAndStillFinishes) {
     service.answers = {FakeSpeechService::finText(QString())};
     BaiduSpeechAsr asr(settingsFor(service.address()), text);
-    bool started = false;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<bool> result;
-    testing_support::driveTask<bool>(asr.startRecognition(), &result, &done, &error);
+    const auto starting = testing_support::startRun(asr.startRecognition());
     EXPECT_EQ(asr.status(), BaiduSpeechAsrState::wsInited);
     runTask(asr.stopRecording());
-    ASSERT_TRUE(waitFor([&] { return done; }));
-    started = result.value_or(false);
-    EXPECT_TRUE(started);
+    ASSERT_TRUE(waitFor([&] { return starting->done; }));
+    EXPECT_TRUE(starting->result.value_or(false));
     EXPECT_EQ(microphone->starts, 0);
     EXPECT_EQ(asr.status(), BaiduSpeechAsrState::sendDataOK);
     clock.advance(100);
@@ -324,15 +318,12 @@ TEST_F(BaiduSpeechAsrTest, DestroyingTheClientClosesItsSocketAndStopsItsRecordin
 
     // Destroyed while the socket is still opening: the start ends quietly instead of hanging.
     auto opening = std::make_unique<BaiduSpeechAsr>(settingsFor(service.address()), text);
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<bool> result;
-    testing_support::driveTask<bool>(opening->startRecognition(), &result, &done, &error);
+    const auto starting = testing_support::startRun(opening->startRecognition());
     opening.reset();
-    ASSERT_TRUE(waitFor([&] { return done; }));
-    EXPECT_FALSE(result.has_value());
-    ASSERT_TRUE(error);
-    EXPECT_THROW(std::rethrow_exception(error), LifetimeEnded);
+    ASSERT_TRUE(waitFor([&] { return starting->done; }));
+    EXPECT_FALSE(starting->result.has_value());
+    ASSERT_TRUE(starting->error);
+    EXPECT_THROW(std::rethrow_exception(starting->error), LifetimeEnded);
 }
 
 TEST(BaiduAsrResponseTest, ReadsTypedFieldsOnly) {

@@ -1,6 +1,7 @@
-// Opening and committing the local database when the file is damaged, unreadable, read-only, locked by
-// another process or on a full disk. Only damage sets the file aside; every other failure keeps it as
-// it is, logs SQLite's own error and lets the run go on in memory.
+// Opening and committing the local database when the file is damaged, unreadable, locked by another
+// process or on a full disk. Only damage sets the file aside; every other failure keeps it as it is,
+// logs SQLite's own error and lets the run go on in memory. (A file that can be read but not written:
+// read_only_database_test.cpp.)
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/stored_box.h"
@@ -30,28 +31,6 @@ constexpr DatabaseOptions kQuickBusy{50, 0};
 QString rowKey(int i) {
     return QStringLiteral("%1_values").arg(i);
 }
-
-// While it lives, file access is that of an ordinary user: root reads and writes any file, so a
-// permission test run as root would test nothing.
-class AsOrdinaryUser {
-public:
-    AsOrdinaryUser() {
-        if (::geteuid() == 0) {
-            _wasRoot = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-        }
-    }
-    ~AsOrdinaryUser() {
-        if (_wasRoot) {
-            (void)::seteuid(0);
-            (void)::setegid(0);
-        }
-    }
-    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
-    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
-
-private:
-    bool _wasRoot = false;
-};
 
 // Whatever keeps the database from being used while it lives, and gives it back when it goes.
 class Obstacle {
@@ -150,11 +129,6 @@ TEST_F(DatabaseFailureTest, OtherFailuresKeepTheFileLogSqlitesErrorAndRunInMemor
         {"unreadable file",
          [](const QString& f) { return std::make_unique<FilePermissions>(f, QFile::Permissions()); },
          "unable to open database file"},
-        {"read-only file",
-         [](const QString& f) {
-             return std::make_unique<FilePermissions>(f, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-         },
-         "readonly database"},
         {"another process holds an exclusive lock",
          [](const QString& f) {
              return std::make_unique<HeldLock>(f, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <unistd.h>
 #include <memory>
 
 // An in-memory credential store. `available = false` plays a machine without one; `answers = false`
@@ -153,6 +154,28 @@ inline QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// While it lives, file access is that of an ordinary user: root reads and writes any file, so a
+// permission test run as root would test nothing.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() {
+        if (::geteuid() == 0) {
+            _wasRoot = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        }
+    }
+    ~AsOrdinaryUser() {
+        if (_wasRoot) {
+            (void)::seteuid(0);
+            (void)::setegid(0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool _wasRoot = false;
+};
 
 // A fresh data folder and a fake clock for every test.
 class StorageTestBase : public ::testing::Test {

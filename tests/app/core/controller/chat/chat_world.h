@@ -26,6 +26,7 @@
 #include "app/core/serialization/serializers.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/http/connectivity_watch.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http_client.h"
 #include "common/utils/runtime/service_registry.h"
@@ -241,7 +242,12 @@ public:
         QList<ConnectivityKind> result = connectivity;
         co_return result;
     }
-    void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)>) override {}
+    // The platform's changes where the test registered a watch of its own, else none.
+    void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)> onChange) override {
+        if (ServiceRegistry::instance().isRegistered<ConnectivityWatch>()) {
+            ChatDevice::watchConnectivity(std::move(onChange));
+        }
+    }
     QCoro::Task<std::optional<LocationResult>> locate() override {
         ++locateCalls;
         std::optional<LocationResult> result = location;

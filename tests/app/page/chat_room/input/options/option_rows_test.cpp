@@ -18,6 +18,7 @@
 #include "app/utils/location/baidu_location_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/support/fake_location.h"
@@ -30,6 +31,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace options_test;
 
@@ -70,11 +73,17 @@ struct OptionRowsTest : OptionWorld {
         }
         return out;
     }
+    // Held until the hold has fired (its timer has run out), however slowly the machine runs: a
+    // release a moment too early would be a tap.
     static void longPress(QWidget* widget) {
         ASSERT_NE(widget, nullptr);
         const QPointer<QWidget> pressed(widget);
         QTest::mousePress(widget, Qt::LeftButton);
-        QTest::qWait(TapArea::longPressMs + 100);
+        const auto holding = [&pressed] {
+            const QList<ClockTimer*> timers = pressed ? pressed->findChildren<ClockTimer*>() : QList<ClockTimer*>();
+            return std::any_of(timers.begin(), timers.end(), [](const ClockTimer* timer) { return timer->isActive(); });
+        };
+        ASSERT_TRUE(waitUntil([&] { return !holding(); }, 10000));
         // The hold may have rebuilt the row under the finger.
         if (pressed) {
             QTest::mouseRelease(pressed, Qt::LeftButton);
