@@ -1,0 +1,62 @@
+#include "common/ui/views/key_place.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// Hidden on purpose (itself or a parent up to the scope): a control only waiting for its first show
+// after being laid out still counts.
+bool hiddenBelow(const QWidget* widget, const QWidget* scope) {
+    for (const QWidget* at = widget; at != nullptr && at != scope; at = at->parentWidget()) {
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QList<QWidget*> KeyPlace::stopsIn(const QWidget* scope) {
+    QList<QWidget*> stops;
+    if (scope == nullptr) {
+        return stops;
+    }
+    // The focus chain is the Tab order; it runs through the whole window and back.
+    QWidget* at = scope->nextInFocusChain();
+    for (int guard = 0; at != nullptr && at != scope && guard < 100000; ++guard, at = at->nextInFocusChain()) {
+        if (scope->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) != 0 && at->isEnabled() &&
+            at->focusProxy() == nullptr && !hiddenBelow(at, scope)) {
+            stops.append(at);
+        }
+    }
+    return stops;
+}
+
+KeyPlace KeyPlace::in(QWidget* scope) {
+    KeyPlace place;
+    QWidget* focus = scope != nullptr ? scope->window()->focusWidget() : nullptr;
+    if (focus == nullptr || !scope->isAncestorOf(focus)) {
+        return place;
+    }
+    place._scope = scope;
+    place._control = focus;
+    place._index = int(stopsIn(scope).indexOf(focus));
+    return place;
+}
+
+void KeyPlace::restore() const {
+    if (_scope == nullptr || _index < 0) {
+        return;
+    }
+    // The control itself when the rebuild kept it (a field above the rebuilt rows).
+    if (_control != nullptr && !hiddenBelow(_control, _scope) && _scope->isAncestorOf(_control)) {
+        _control->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget*> stops = stopsIn(_scope);
+    if (!stops.isEmpty()) {
+        stops.at(std::min<qsizetype>(_index, stops.size() - 1))->setFocus(Qt::OtherFocusReason);
+    }
+}
