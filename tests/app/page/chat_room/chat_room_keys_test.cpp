@@ -1,0 +1,141 @@
+// The room's charge by the keyboard alone: from the bar's charge button to a charge on the server with
+// the category, time, member and memo the keys chose, the ring on every control on the way.
+
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
+#include "app/page/chat_room/input/options/option_rows.h"
+#include "common/ui/style/focus_ring.h"
+#include "tests/app/page/chat_room/chat_room_page_fixture.h"
+#include "tests/support/keyboard_user.h"
+
+namespace chat_room_page_test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<Json> chargesOf(ChatServer& world) {
+    std::vector<Json> out;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        if (message.contains("loadData") && message["loadData"].contains("accountingItem")) {
+            out.push_back(message["loadData"]["accountingItem"]);
+        }
+    }
+    return out;
+}
+
+QString chipName(const QString& text) {
+    return QStringLiteral("chip:") + text;
+}
+
+TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingElseSends) {
+    loadCategories();
+    StackWindow window(QSize(1280, 720));
+    ChatRoomPage* page = pushRoom(window, roomBars());
+    ASSERT_NE(page, nullptr);
+    const QPointer<ChatInputBar> bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    KeyboardUser keys(window.window());
+    const size_t before = chargesOf(world).size();
+    const int rows = page->listView()->rowCount();
+    // Nothing went: no row in the room, no send on its way.
+    const auto nothingSent = [&] {
+        return page->listView()->rowCount() == rows && client->chat->sendQueue().sendingGuids().isEmpty();
+    };
+    const auto ringed = [&] { return FocusRing::shownOn() == keys.focus() && keys.focus() != nullptr; };
+
+    ASSERT_TRUE(keys.tabTo(bar->chargeButton()));
+    keys.press(Qt::Key_Return);
+    ChatChargePanel* panel = bar->panel();
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_EQ(keys.focus(), panel->calculator());
+    keys.type(QStringLiteral("12.5"));
+
+    // The option buttons: one stop, the arrows along them, Enter opens a row and sends nothing.
+    auto* options = panel->findChild<ChatChargeAboveOptionsPanel*>();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(keys.tabTo(options->button(ChargePanelAboveOption::time), true));
+    EXPECT_TRUE(ringed());
+    keys.press(Qt::Key_Return);
+    EXPECT_TRUE(nothingSent());
+    EXPECT_NE(options->row(ChargePanelAboveOption::time), nullptr);
+    EXPECT_EQ(keys.focus(), options->button(ChargePanelAboveOption::time));
+    for (const ChargePanelAboveOption option : {ChargePanelAboveOption::member, ChargePanelAboveOption::desc}) {
+        while (keys.focus() != options->button(option) && keys.focus() != nullptr) {
+            QWidget* was = keys.focus();
+            keys.press(Qt::Key_Right);
+            ASSERT_NE(keys.focus(), was) << "the arrows stopped before " << enumName(option).toStdString();
+        }
+        EXPECT_TRUE(ringed());
+        keys.press(Qt::Key_Space);
+        EXPECT_NE(options->row(option), nullptr) << enumName(option).toStdString();
+    }
+    EXPECT_TRUE(nothingSent());
+
+    // The time row: Tab reaches its chips, the arrows move along, Enter chooses; the keys stay on the
+    // chosen chip though the row makes its chips anew.
+    ChargeOptionRow* timeRow = options->row(ChargePanelAboveOption::time);
+    ASSERT_TRUE(keys.tabInto(timeRow));
+    EXPECT_EQ(keys.focus()->objectName(), chipName(ChargeTimeExtension::toText(ChargeTimeKind::now)));
+    keys.press(Qt::Key_Right);
+    keys.press(Qt::Key_Return);
+    EXPECT_EQ(page->inputBarController()->inputStateData()->chargeTimeKind(), ChargeTimeKind::yestoday);
+    ASSERT_NE(keys.focus(), nullptr);
+    EXPECT_EQ(keys.focus()->objectName(), chipName(ChargeTimeExtension::toText(ChargeTimeKind::yestoday)));
+    EXPECT_TRUE(ringed());
+
+    // The members: the first member after the all/none command.
+    const QList<FamilyResponseMember> members = client->chat->roomData().find(world.home)->members();
+    ASSERT_FALSE(members.isEmpty());
+    ASSERT_TRUE(keys.tabInto(options->row(ChargePanelAboveOption::member)));
+    keys.press(Qt::Key_Right);
+    EXPECT_EQ(keys.focus()->objectName(), chipName(members.front().name().value_or(QString())));
+    keys.press(Qt::Key_Return);
+    EXPECT_EQ(keys.focus()->objectName(), chipName(members.front().name().value_or(QString())));
+    EXPECT_TRUE(ringed());
+
+    auto* memo = options->row(ChargePanelAboveOption::desc)->findChild<InputTextEdit*>();
+    ASSERT_TRUE(keys.tabTo(memo));
+    keys.type(QStringLiteral("lunch"));
+
+    // The categories: one stop, the arrows among the cells, Enter chooses one and sends nothing.
+    ChatKeyboardCategory* grid = panel->categoryGrid();
+    ASSERT_TRUE(keys.tabInto(grid));
+    auto* first = qobject_cast<CategoryCell*>(keys.focus());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(ringed());
+    keys.press(Qt::Key_Right);
+    auto* chosen = qobject_cast<CategoryCell*>(keys.focus());
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(chosen, first);
+    // Down goes to the row below, the cell nearest under the one left.
+    keys.press(Qt::Key_Down);
+    ASSERT_NE(keys.focus(), nullptr);
+    EXPECT_GT(keys.focus()->mapTo(grid, QPoint()).y(), chosen->mapTo(grid, QPoint()).y());
+    keys.press(Qt::Key_Up);
+    EXPECT_EQ(keys.focus(), chosen);
+    keys.press(Qt::Key_Return);
+    EXPECT_EQ(page->inputBarController()->inputStateData()->chargeCategoryKey(), chosen->category().categoryKey());
+    EXPECT_EQ(keys.focus(), chosen);
+    EXPECT_TRUE(ringed());
+    EXPECT_TRUE(nothingSent());
+    EXPECT_EQ(chargesOf(world).size(), before);
+
+    // Enter on the keypad sends, once, with what was chosen.
+    ASSERT_TRUE(keys.tabTo(panel->calculator()));
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return chargesOf(world).size() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+    const std::vector<Json> charges = chargesOf(world);
+    ASSERT_EQ(charges.size(), before + 1);
+    const Json& sent = charges.back();
+    EXPECT_EQ(sent["money"].get<double>(), 12.5);
+    EXPECT_EQ(QString::fromStdString(sent["categoryKey"].get<std::string>()), chosen->category().categoryKey());
+    EXPECT_EQ(sent["desc"], "lunch");
+    EXPECT_EQ(sent["memIds"], Json::array({members.front().memId()}));
+    EXPECT_TRUE(QString::fromStdString(sent.value("itemDate", std::string()))
+                    .startsWith(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))))
+        << sent.dump();
+}
+
+}  // namespace
+}  // namespace chat_room_page_test
