@@ -1,5 +1,7 @@
 #include "common/ui/views/arrow_keys.h"
 
+#include "common/ui/views/key_place.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -86,15 +88,19 @@ void ArrowKeys::noteKeys() {
 void ArrowKeys::setMembers(const QList<QWidget*>& members, QWidget* current) {
     // The place the keys had in the old group, to give them back in the new one.
     qsizetype keysAt = std::exchange(_keysAt, -1);
+    QWidget* focused = nullptr;
     for (qsizetype i = 0; i < _members.size(); ++i) {
-        if (_members.at(i) != nullptr && _members.at(i)->hasFocus()) {
+        QWidget* member = _members.at(i);
+        if (member == nullptr) {
+            continue;
+        }
+        if (member->hasFocus()) {
             keysAt = i;
+            focused = member;
         }
-        if (_members.at(i) != nullptr) {
-            _members.at(i)->removeEventFilter(this);
-        }
+        member->removeEventFilter(this);
     }
-    const qsizetype stopAt = _stop != nullptr ? _members.indexOf(_stop) : -1;
+    QWidget* const oldStop = _stop;
     _members.clear();
     for (QWidget* member : members) {
         _members.append(member);
@@ -102,19 +108,21 @@ void ArrowKeys::setMembers(const QList<QWidget*>& members, QWidget* current) {
         member->setFocusPolicy(Qt::NoFocus);
     }
     QWidget* stop = nullptr;
-    if (keysAt >= 0 && !members.isEmpty()) {
+    if (focused != nullptr && members.contains(focused)) {
+        stop = focused;
+    } else if (keysAt >= 0 && !members.isEmpty()) {
         stop = members.at(std::min(keysAt, members.size() - 1));
     } else if (current != nullptr && members.contains(current)) {
         stop = current;
-    } else if (stopAt >= 0 && stopAt < members.size() && current == nullptr) {
-        stop = members.at(stopAt);
+    } else if (oldStop != nullptr && members.contains(oldStop)) {
+        stop = oldStop;
     } else if (!members.isEmpty()) {
         stop = members.front();
     }
     _stop = nullptr;
     _makeStop(stop);
-    if (keysAt >= 0 && stop != nullptr) {
-        stop->setFocus(Qt::OtherFocusReason);
+    if (keysAt >= 0 && stop != nullptr && !stop->hasFocus()) {
+        KeyPlace::giveKeysTo(stop);
     }
 }
 

@@ -46,17 +46,69 @@ KeyPlace KeyPlace::in(QWidget* scope) {
     return place;
 }
 
+void KeyPlace::giveKeysTo(QWidget* control) {
+    if (control == nullptr) {
+        return;
+    }
+    QList<QWidget*> waiting;
+    for (QWidget* at = control; at != nullptr && !at->isVisible() && !at->isWindow(); at = at->parentWidget()) {
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            waiting.clear();
+            break;
+        }
+        waiting.prepend(at);
+    }
+    if (!waiting.isEmpty() && waiting.front()->parentWidget() != nullptr && waiting.front()->parentWidget()->isVisible()) {
+        waiting.front()->show();
+    }
+    control->setFocus(Qt::OtherFocusReason);
+}
+
 void KeyPlace::restore() const {
     if (_scope == nullptr || _index < 0) {
         return;
     }
     // The control itself when the rebuild kept it (a field above the rebuilt rows).
     if (_control != nullptr && !hiddenBelow(_control, _scope) && _scope->isAncestorOf(_control)) {
-        _control->setFocus(Qt::OtherFocusReason);
+        giveKeysTo(_control);
         return;
     }
     const QList<QWidget*> stops = stopsIn(_scope);
     if (!stops.isEmpty()) {
-        stops.at(std::min<qsizetype>(_index, stops.size() - 1))->setFocus(Qt::OtherFocusReason);
+        giveKeysTo(stops.at(std::min<qsizetype>(_index, stops.size() - 1)));
+    }
+}
+
+void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {
+    if (anchor == nullptr || part == nullptr || anchor == part || anchor->window() != part->window() ||
+        part->isAncestorOf(anchor)) {
+        return;
+    }
+    // The part's widgets in their Tab order, starting with the part.
+    QList<QWidget*> moving{part};
+    for (QWidget* at = part->nextInFocusChain(); at != part; at = at->nextInFocusChain()) {
+        if (part->isAncestorOf(at)) {
+            moving.append(at);
+        }
+    }
+    // After the anchor's own last widget.
+    QWidget* previous = anchor;
+    for (QWidget* at = anchor->nextInFocusChain(); at != anchor && anchor->isAncestorOf(at); at = at->nextInFocusChain()) {
+        previous = at;
+    }
+    for (QWidget* widget : moving) {
+        // One whose proxy takes its keys goes with its proxy.
+        if (widget->focusProxy() != nullptr) {
+            continue;
+        }
+        // Qt orders only widgets that take the focus: each takes it for the move.
+        const Qt::FocusPolicy before = previous->focusPolicy();
+        const Qt::FocusPolicy own = widget->focusPolicy();
+        previous->setFocusPolicy(Qt::FocusPolicy(before | Qt::TabFocus));
+        widget->setFocusPolicy(Qt::FocusPolicy(own | Qt::TabFocus));
+        QWidget::setTabOrder(previous, widget);
+        previous->setFocusPolicy(before);
+        widget->setFocusPolicy(own);
+        previous = widget;
     }
 }

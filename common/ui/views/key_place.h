@@ -23,6 +23,14 @@ public:
 
     // The Tab stops of `scope` in Tab order; controls not shown yet count, hidden ones do not.
     static QList<QWidget*> stopsIn(const QWidget* scope);
+    // Gives the keys to `control` at once. One laid out a moment ago shows only from the next turn of
+    // the event loop, and Qt holds the keys back from a control not shown yet, so that anything
+    // asking meanwhile sees nobody holding them: it is shown now (unless hidden on purpose).
+    static void giveKeysTo(QWidget* control);
+    // Puts `part` and everything in it right after `anchor` and everything in that, in the window's Tab
+    // order, keeping their own order. A part made anew comes last into its window's Tab order, however
+    // far up the window it lies; this puts it back in its place. Both in one window.
+    static void followInTabOrder(QWidget* anchor, QWidget* part);
 
 private:
     QPointer<QWidget> _scope;

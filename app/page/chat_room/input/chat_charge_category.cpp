@@ -8,6 +8,7 @@
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/views/arrow_keys.h"
+#include "common/ui/views/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
@@ -497,7 +498,7 @@ void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem
     }
     setWidget(content);
     // The new cells came last into the window's Tab order: back in the grid's place.
-    QWidget::setTabOrder(this, content);
+    KeyPlace::followInTabOrder(this, content);
     _keys->setMembers(members, selectedCell());
     _reportVisibility();
 }

@@ -411,7 +411,7 @@ void AddLedgerPage::_rebuild(const KeyPlace& keys) {
     QWidget* previous = _name;
     for (int i = 0; i < _sections->count(); ++i) {
         if (QWidget* section = _sections->itemAt(i)->widget()) {
-            QWidget::setTabOrder(previous, section);
+            KeyPlace::followInTabOrder(previous, section);
             previous = section;
         }
     }

@@ -12,6 +12,7 @@
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "common/ui/views/arrow_keys.h"
 #include "common/ui/views/hold_to_reorder.h"
+#include "common/ui/views/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -288,9 +289,7 @@ void ChatChargeAboveOptionsPanel::refresh() {
     QWidget* previous = _strip;
     for (const ChargePanelAboveOption option : shown) {
         QWidget* made = _rowOf[option];
-        if (made->window() == previous->window()) {
-            QWidget::setTabOrder(previous, made);
-        }
+        KeyPlace::followInTabOrder(previous, made);
         previous = made;
     }
     _refreshing = false;
