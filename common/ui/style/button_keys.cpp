@@ -30,7 +30,8 @@ bool ButtonKeys::clicksOn(const QAbstractButton* button, const QKeyEvent* event)
     if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
     }
-    return button != nullptr && button->isEnabled() && button->isVisible() && button->hasFocus();
+    // The button the keys are on, not one the key passes on its way up from a child.
+    return button != nullptr && button->isEnabled() && button->isVisible() && button->window()->focusWidget() == button;
 }
 
 bool ButtonKeys::eventFilter(QObject* watched, QEvent* event) {

@@ -280,7 +280,6 @@ TEST_F(AddLedgerTest, ALedgerByTheKeysAloneKeepsTheKeysOnEachChoiceAndEnterConfi
     const auto searchByKeys = [](QWidget* content, const QString& query) {
         auto* picker = dynamic_cast<SearchListPage*>(content);
         ASSERT_NE(picker, nullptr);
-        QApplication::setActiveWindow(content->window());
         picker->searchButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(picker->searchButton(), Qt::Key_Return);
         ASSERT_TRUE(picker->searchField()->isVisibleTo(picker));

@@ -2,6 +2,7 @@
 // button is not clicked twice; Ctrl+Enter, a held key and a disabled button click nothing.
 
 #include "common/ui/style/button_keys.h"
+#include "common/ui/views/button_radio.h"
 #include "common/ui/views/kit_switch.h"
 
 #include <QApplication>
@@ -31,7 +32,12 @@ TEST(ButtonKeys, EnterClicksTheFocusedButtonOnceWhateverItsKind) {
     const Case cases[] = {
         {"push button", push},
         {"tool button", [](QWidget* parent) { return new QToolButton(parent); }},
-        {"painted button", [](QWidget* parent) { return new KitSwitch(false, parent); }},
+        {"switch", [](QWidget* parent) { return new KitSwitch(false, parent); }},
+        {"two-state chip",
+         [](QWidget* parent) {
+             static Rx<bool> value{false};
+             return new ButtonRadio(value, QStringLiteral("Yes"), [] {}, false, parent);
+         }},
         {"dialog's default button",
          [](QWidget* parent) {
              auto* button = new QPushButton(QStringLiteral("OK"), parent);
