@@ -91,10 +91,13 @@ void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {
             moving.append(at);
         }
     }
-    // After the anchor's own last widget.
+    // After the anchor's own last widget (its widgets need not follow each other: some made later
+    // came last into the window's order).
     QWidget* previous = anchor;
-    for (QWidget* at = anchor->nextInFocusChain(); at != anchor && anchor->isAncestorOf(at); at = at->nextInFocusChain()) {
-        previous = at;
+    for (QWidget* at = anchor->nextInFocusChain(); at != anchor; at = at->nextInFocusChain()) {
+        if (anchor->isAncestorOf(at) && at != part && !part->isAncestorOf(at)) {
+            previous = at;
+        }
     }
     for (QWidget* widget : moving) {
         // One whose proxy takes its keys goes with its proxy.
