@@ -11,6 +11,15 @@
 #include <limits>
 #include <utility>
 
+namespace {
+
+// Whether the keys are on `widget` in its window, active or not (a picker's window may be in front).
+bool holdsKeys(const QWidget* widget) {
+    return widget != nullptr && widget->window()->focusWidget() == widget;
+}
+
+}  // namespace
+
 ArrowKeys::ArrowKeys(QWidget* owner) : QObject(owner) {}
 
 bool ArrowKeys::isArrowKey(int key) {
@@ -77,7 +86,7 @@ int ArrowKeys::neighbour(const QList<QRect>& boxes, int from, int key) {
 
 void ArrowKeys::noteKeys() {
     for (qsizetype i = 0; i < _members.size(); ++i) {
-        if (_members.at(i) != nullptr && _members.at(i)->hasFocus()) {
+        if (holdsKeys(_members.at(i))) {
             _keysAt = i;
             _members.at(i)->clearFocus();
             return;
@@ -94,7 +103,7 @@ void ArrowKeys::setMembers(const QList<QWidget*>& members, QWidget* current) {
         if (member == nullptr) {
             continue;
         }
-        if (member->hasFocus()) {
+        if (holdsKeys(member)) {
             keysAt = i;
             focused = member;
         }
@@ -121,7 +130,7 @@ void ArrowKeys::setMembers(const QList<QWidget*>& members, QWidget* current) {
     }
     _stop = nullptr;
     _makeStop(stop);
-    if (keysAt >= 0 && stop != nullptr && !stop->hasFocus()) {
+    if (keysAt >= 0 && stop != nullptr && !holdsKeys(stop)) {
         KeyPlace::giveKeysTo(stop);
     }
 }

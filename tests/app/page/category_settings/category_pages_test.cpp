@@ -342,10 +342,16 @@ TEST_F(CategoryPagesTest, TheEditorsIconsAreChosenByTheKeys) {
     ASSERT_NE(moved, first);
     EXPECT_GT(icons->iconRect(moved).top(), icons->iconRect(first).top());
     EXPECT_GT(icons->iconRect(moved).left(), icons->iconRect(first).left());
-    // The ring lies round that icon.
-    const QWidget* ring = icons->findChild<QWidget*>(QStringLiteral("focusRing"));
-    ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(icons->iconRect(moved), ring->rect().marginsRemoved(icons->property("focusRingInset").value<QMargins>()));
+    // The ring lies round that icon, not round the one the keys left.
+    const QImage picture = icons->grab().toImage();
+    const QColor ring = icons->palette().color(QPalette::Highlight);
+    const auto ringedAt = [&](qint64 icon) {
+        const QRect box = icons->iconRect(icon);
+        const QColor top = picture.pixelColor(box.center().x(), box.top() + 1);
+        return std::abs(top.red() - ring.red()) + std::abs(top.green() - ring.green()) + std::abs(top.blue() - ring.blue()) < 90;
+    };
+    EXPECT_TRUE(ringedAt(moved));
+    EXPECT_FALSE(ringedAt(first));
     EXPECT_EQ(icons->chosen(), -1);
     keys.press(Qt::Key_Space);
     EXPECT_EQ(icons->chosen(), moved);
