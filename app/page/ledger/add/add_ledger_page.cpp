@@ -312,6 +312,8 @@ QWidget* AddLedgerPage::_templateCard(const ChargeResponseCategoryTemplateList& 
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
     strip->setFixedHeight(60);
+    // The card takes the keys as a whole (Enter chooses it); its strip of categories is no stop.
+    strip->setFocusPolicy(Qt::NoFocus);
     // The strip scrolls over the card's own colour.
     QPalette cardColour = strip->palette();
     cardColour.setColor(QPalette::Window, ext.whiteAlt);

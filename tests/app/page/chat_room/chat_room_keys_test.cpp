@@ -28,6 +28,8 @@ QString chipName(const QString& text) {
 }
 
 TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingElseSends) {
+    // The option bar as the application shell registers it.
+    const ScopedService<ChargeOptionBarMaker> optionBar{std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker())};
     loadCategories();
     StackWindow window(QSize(1280, 720));
     ChatRoomPage* page = pushRoom(window, roomBars());
@@ -100,11 +102,11 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     // The categories: one stop, the arrows among the cells, Enter chooses one and sends nothing.
     ChatKeyboardCategory* grid = panel->categoryGrid();
     ASSERT_TRUE(keys.tabInto(grid));
-    auto* first = qobject_cast<CategoryCell*>(keys.focus());
+    auto* first = dynamic_cast<CategoryCell*>(keys.focus());
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(ringed());
     keys.press(Qt::Key_Right);
-    auto* chosen = qobject_cast<CategoryCell*>(keys.focus());
+    auto* chosen = dynamic_cast<CategoryCell*>(keys.focus());
     ASSERT_NE(chosen, nullptr);
     ASSERT_NE(chosen, first);
     // Down goes to the row below, the cell nearest under the one left.
@@ -132,9 +134,11 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     EXPECT_EQ(QString::fromStdString(sent["categoryKey"].get<std::string>()), chosen->category().categoryKey());
     EXPECT_EQ(sent["desc"], "lunch");
     EXPECT_EQ(sent["memIds"], Json::array({members.front().memId()}));
-    EXPECT_TRUE(QString::fromStdString(sent.value("itemDate", std::string()))
-                    .startsWith(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))))
-        << sent.dump();
+    // Yesterday's start, in the ledger's zone.
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(0, 0));
+    const int zone = client->chat->roomData().find(world.home)->timeZone().value_or(0);
+    EXPECT_EQ(QString::fromStdString(sent.value("itemDate", std::string())),
+              yesterday.toOffsetFromUtc(zone * 60).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
 }  // namespace

@@ -275,7 +275,13 @@ TEST_F(AddLedgerTest, ALedgerByTheKeysAloneKeepsTheKeysOnEachChoiceAndEnterConfi
     };
     ASSERT_GE(templateCards().size(), 2);
     KeyboardUser keys(window->window());
-    const auto ringed = [&] { return keys.focus() != nullptr && FocusRing::shownOn() == keys.focus(); };
+    const auto ringed = [&] {
+        // The pickers open as windows of their own here, not over the page: the page's window is the
+        // active one again, as it stays in the application.
+        QApplication::setActiveWindow(&window->window());
+        flushEvents();
+        return keys.focus() != nullptr && FocusRing::shownOn() == keys.focus();
+    };
     // The picker's search by Enter on its icon, then Enter on the first row it finds.
     const auto searchByKeys = [](QWidget* content, const QString& query) {
         auto* picker = dynamic_cast<SearchListPage*>(content);

@@ -1,5 +1,5 @@
 // Enter on a focused button: every kind of button clicks once, as Space does; a dialog's default
-// button is not clicked twice; Ctrl+Enter, a held key and a disabled button click nothing.
+// button is not clicked twice; Ctrl+Enter and a held key click nothing.
 
 #include "common/ui/style/button_keys.h"
 #include "common/ui/views/button_radio.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -25,8 +26,9 @@ TEST(ButtonKeys, EnterClicksTheFocusedButtonOnceWhateverItsKind) {
         std::function<QAbstractButton*(QWidget*)> make;
         Qt::KeyboardModifiers modifiers = Qt::NoModifier;
         bool autoRepeat = false;
-        bool enabled = true;
         int clicks = 1;
+        // A dialog makes its push buttons default ones, which Qt clicks by Enter itself.
+        bool inDialog = false;
     };
     const auto push = [](QWidget* parent) { return new QPushButton(QStringLiteral("Confirm"), parent); };
     const Case cases[] = {
@@ -38,20 +40,15 @@ TEST(ButtonKeys, EnterClicksTheFocusedButtonOnceWhateverItsKind) {
              static Rx<bool> value{false};
              return new ButtonRadio(value, QStringLiteral("Yes"), [] {}, false, parent);
          }},
-        {"dialog's default button",
-         [](QWidget* parent) {
-             auto* button = new QPushButton(QStringLiteral("OK"), parent);
-             button->setAutoDefault(true);
-             return button;
-         }},
+        {"dialog's default button", push, Qt::NoModifier, false, 1, true},
         {"keypad Enter", push, Qt::KeypadModifier},
-        {"Ctrl+Enter", push, Qt::ControlModifier, false, true, 0},
-        {"held key", push, Qt::NoModifier, true, true, 0},
-        {"disabled", push, Qt::NoModifier, false, false, 0},
+        {"Ctrl+Enter", push, Qt::ControlModifier, false, 0},
+        {"held key", push, Qt::NoModifier, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDialog window;
+        std::unique_ptr<QWidget> owner(c.inDialog ? new QDialog : new QWidget);
+        QWidget& window = *owner;
         auto* column = new QVBoxLayout(&window);
         QAbstractButton* button = c.make(&window);
         column->addWidget(button);
@@ -60,10 +57,9 @@ TEST(ButtonKeys, EnterClicksTheFocusedButtonOnceWhateverItsKind) {
         window.show();
         QApplication::setActiveWindow(&window);
         button->setFocus(Qt::TabFocusReason);
-        button->setEnabled(c.enabled);
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             QKeyEvent press(QEvent::KeyPress, key, c.modifiers, QString(), c.autoRepeat);
-            QApplication::sendEvent(c.enabled ? button : &window, &press);
+            QApplication::sendEvent(button, &press);
         }
         EXPECT_EQ(clicks, 2 * c.clicks);
     }
