@@ -265,6 +265,10 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
                 _onCalculatorChanged(amount, expression);
             });
     top->addWidget(_calculator, 0, Qt::AlignTop);
+    // A click in the panel beside a control that takes it (an option button, a chip, a category)
+    // gives the keys to the keypad, not to the page around the panel.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(_calculator);
     bottom->addLayout(top);
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
     bottom->addWidget(_bar);
@@ -322,9 +326,9 @@ void ChatChargePanel::_takeKeys(bool claim) {
     // or a tap inside the panel took them, never from a field elsewhere or a control of the panel.
     // The window's own focus widget: it holds while another window (a popup) is active.
     QWidget* focus = window()->focusWidget();
-    // A control of the panel the keys went to (a chip chosen by Enter) keeps them.
-    const bool clickedInside = focus != nullptr && isAncestorOf(focus) && (focus->focusPolicy() & Qt::TabFocus) == 0;
-    if (focus != _calculator && (claim || focus == nullptr || clickedInside)) {
+    // A control of the panel the keyboard went to (a chip chosen by Enter: it has the ring) keeps them.
+    const bool keyboardsPlace = focus != nullptr && FocusRing::shownOn() == focus;
+    if (focus != _calculator && (claim || focus == nullptr || (isAncestorOf(focus) && !keyboardsPlace))) {
         _calculator->setFocus(Qt::OtherFocusReason);
     }
 }
