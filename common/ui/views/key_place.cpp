@@ -92,10 +92,12 @@ void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {
         }
     }
     // After the anchor's own last widget (its widgets need not follow each other: some made later
-    // came last into the window's order).
+    // came last into the window's order). A see-through decoration laid over a control (the focus
+    // ring) never takes the keys and has no place that counts.
     QWidget* previous = anchor;
     for (QWidget* at = anchor->nextInFocusChain(); at != anchor; at = at->nextInFocusChain()) {
-        if (anchor->isAncestorOf(at) && at != part && !part->isAncestorOf(at)) {
+        const bool decoration = at->focusPolicy() == Qt::NoFocus && at->testAttribute(Qt::WA_TransparentForMouseEvents);
+        if (anchor->isAncestorOf(at) && at != part && !part->isAncestorOf(at) && !decoration) {
             previous = at;
         }
     }

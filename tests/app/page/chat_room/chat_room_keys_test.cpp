@@ -76,7 +76,9 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     // The time row: Tab reaches its chips, the arrows move along, Enter chooses; the keys stay on the
     // chosen chip though the row makes its chips anew.
     ChargeOptionRow* timeRow = options->row(ChargePanelAboveOption::time);
-    ASSERT_TRUE(keys.tabInto(timeRow));
+    // The rows follow the buttons: one Tab from the buttons is in the first row.
+    keys.press(Qt::Key_Tab);
+    ASSERT_TRUE(timeRow->isAncestorOf(keys.focus())) << (keys.focus() ? keys.focus()->metaObject()->className() : "none");
     EXPECT_EQ(keys.focus()->objectName(), chipName(ChargeTimeExtension::toText(ChargeTimeKind::now)));
     keys.press(Qt::Key_Right);
     keys.press(Qt::Key_Return);
@@ -88,7 +90,8 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     // The members: the first member after the all/none command.
     const QList<FamilyResponseMember> members = client->chat->roomData().find(world.home)->members();
     ASSERT_FALSE(members.isEmpty());
-    ASSERT_TRUE(keys.tabInto(options->row(ChargePanelAboveOption::member)));
+    keys.press(Qt::Key_Tab);
+    ASSERT_TRUE(options->row(ChargePanelAboveOption::member)->isAncestorOf(keys.focus()));
     keys.press(Qt::Key_Right);
     EXPECT_EQ(keys.focus()->objectName(), chipName(members.front().name().value_or(QString())));
     keys.press(Qt::Key_Return);
@@ -96,7 +99,8 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     EXPECT_TRUE(ringed());
 
     auto* memo = options->row(ChargePanelAboveOption::desc)->findChild<InputTextEdit*>();
-    ASSERT_TRUE(keys.tabTo(memo));
+    keys.press(Qt::Key_Tab);
+    ASSERT_EQ(keys.focus(), memo);
     keys.type(QStringLiteral("lunch"));
 
     // The categories: one stop, the arrows among the cells, Enter chooses one and sends nothing.
