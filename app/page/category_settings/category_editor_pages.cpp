@@ -185,6 +185,9 @@ void CategoryIconGrid::focusInEvent(QFocusEvent* event) {
         }
     }
     _showKeyIcon();
+    // The page's scroll area shows the whole catalogue's start or end as the keys come in; the icon
+    // the keys are on is what must be in sight, once it has done so.
+    QMetaObject::invokeMethod(this, [this] { _showKeyIcon(); }, Qt::QueuedConnection);
 }
 
 void CategoryIconGrid::keyPressEvent(QKeyEvent* event) {
@@ -225,7 +228,9 @@ void CategoryIconGrid::_showKeyIcon() {
         return;
     }
     const QRect box = cells.at(_keyAt).rect;
-    FocusRing::setShape(this, -1, QMargins(box.left(), box.top(), width() - box.right() - 1, height() - box.bottom() - 1));
+    // A little outside the icon, so that it shows round a chosen icon's filled circle too.
+    const QRect ring = box.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset).intersected(rect());
+    FocusRing::setShape(this, -1, QMargins(ring.left(), ring.top(), width() - ring.right() - 1, height() - ring.bottom() - 1));
     if (!hasFocus()) {
         return;
     }

@@ -21,6 +21,8 @@ class CategoryIconGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kIconSize = 48;
+    // How far the focus ring lies outside the icon the keys are on.
+    static constexpr int kRingOutset = 3;
 
     explicit CategoryIconGrid(QWidget* parent = nullptr);
 

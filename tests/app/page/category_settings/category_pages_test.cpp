@@ -347,7 +347,7 @@ TEST_F(CategoryPagesTest, TheEditorsIconsAreChosenByTheKeys) {
     const QColor ring = icons->palette().color(QPalette::Highlight);
     const auto ringedAt = [&](qint64 icon) {
         const QRect box = icons->iconRect(icon);
-        const QColor top = picture.pixelColor(box.center().x(), box.top() + 1);
+        const QColor top = picture.pixelColor(box.center().x(), box.top() - CategoryIconGrid::kRingOutset + 1);
         return std::abs(top.red() - ring.red()) + std::abs(top.green() - ring.green()) + std::abs(top.blue() - ring.blue()) < 90;
     };
     EXPECT_TRUE(ringedAt(moved));

@@ -335,6 +335,7 @@ TEST_F(AddLedgerTest, ALedgerByTheKeysAloneKeepsTheKeysOnEachChoiceAndEnterConfi
     EXPECT_TRUE(ringed());
     keys.press(Qt::Key_Return);
     settle([&] { return !requests("/family/create").empty(); });
+    ASSERT_FALSE(requests("/family/create").empty());
     const Json body = lastBody("/family/create");
     EXPECT_EQ(body["familyName"], "Keys");
     EXPECT_EQ(body["currency"], "JPY");
