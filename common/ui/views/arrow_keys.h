@@ -4,8 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
-
-class QWidget;
+#include <QWidget>
 
 // A group of controls that is one Tab stop, as a desktop toolbar or icon view is: the arrows move the
 // keys among its members, Tab leaves the group from the one that has them. Left and Right go to the

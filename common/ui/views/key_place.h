@@ -2,8 +2,7 @@
 
 #include <QList>
 #include <QPointer>
-
-class QWidget;
+#include <QWidget>
 
 // Keeps the keyboard's place while a part of a screen is made anew (a choice rebuilt the rows below
 // it): the control that had the keys goes, and without this they would fall to whatever follows it,
