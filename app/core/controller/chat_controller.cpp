@@ -335,7 +335,6 @@ void ChatController::_loadJoinedRoom(const std::shared_ptr<ChatRoom>& room) {
 void ChatController::stopSession() {
     // Ends whatever the session still had running (loads, sends, receipts), the timer and the stream.
     _joinedDuringLoad.clear();
-    _reloadingRefusedLedgers.clear();
     _session.renew();
     _sync->reset();
     _merge->reset();
@@ -453,16 +452,12 @@ QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> ChatController::
 void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
     const qint64 familyId = failure.familyId();
     const bool refused = failure.reason() == ChatSendError::refused && failure.call();
-    if (refused && familyId > 0 && !_reloadingRefusedLedgers.contains(familyId)) {
+    if (refused && familyId > 0) {
         // The server said no to the message: the ledger may have changed under the user (another
         // member of theirs, or no membership at all). Its detail again, once for however many sends
-        // it refused: a ledger no longer theirs closes and the user is told that, not the raw answer.
-        _reloadingRefusedLedgers.insert(familyId);
-        auto reload = [](ChatController* self, qint64 familyId, LifeToken session) -> QCoro::Task<void> {
-            co_await session.guard(self->_ledgers.reloadFamilyDetail(familyId));
-            self->_reloadingRefusedLedgers.remove(familyId);
-        };
-        startGuarded(reload(this, familyId, _session.token()), QStringLiteral("the ledger of a refused send"));
+        // and loads it refused: a ledger no longer theirs closes and the user is told that, not the
+        // raw answer.
+        _merge->reloadRefusedLedger(familyId);
     }
     if (refused && saysFamilyGone(*failure.call())) {
         return;

@@ -27,9 +27,19 @@ QB_ENUM_NAMES(FamilyError, requestFailed, notFound, notPermitted, invalidPhone, 
 // named it.
 inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");  // not a catalogue text: the server's
 
+// The server's message for a member id it does not take from the user (a membership that ended or
+// was replaced).
+inline const QString kMemberRefusedMessage = QStringLiteral("memId不正确");  // not a catalogue text: the server's
+
 // Whether the server refused a call because the ledger is no longer the user's.
 inline bool saysFamilyGone(const ApiResponseBase& response) {
     return !response.status() && response.message() == kFamilyGoneMessage;
+}
+
+// Whether the server refused a call for a ledger or member it does not take from the user (not for
+// being busy or unreachable).
+inline bool saysLedgerRefused(const ApiResponseBase& response) {
+    return saysFamilyGone(response) || (!response.status() && response.message() == kMemberRefusedMessage);
 }
 
 // What the family controller's operations answer; the screen that started one tells the user.

@@ -137,22 +137,38 @@ TEST_F(LoadingTest, TheOnlyLedgerRefusedAsksItsDetailAgain) {
     world.server.clearFailures();
 }
 
-// A ledger back in the list asks its newer messages from where it left; a page of older messages
-// loaded meanwhile does not count as that answer, the next load of the newer ones does.
-TEST_F(LoadingTest, OnlyTheNewerMessagesEndTheResumeOfALedgerBackInTheList) {
-    seedTexts(4);
-    ChatClient client(world, dir.path());
-    client.loadRooms();
-    ASSERT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
-    const auto room = client.chat->roomData().find(world.home);
-    const qint64 left = *getMessageListMinMsgId(client.list(world.home).items());
-    room->resumeAfterMsgId = left;
-    room->reachedFirstPage = false;
-    EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front().msgId(), left);
-    EXPECT_TRUE(runTask(client.chat->sync().loadRoomPrePage(room)));
-    EXPECT_EQ(room->resumeAfterMsgId, std::optional<qint64>(left));
-    EXPECT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
-    EXPECT_EQ(room->resumeAfterMsgId, std::nullopt);
+// Loads ask from the room's sync position, which only the server's complete answers move: not the
+// user's own confirmed send, not a page of older messages. It is kept with the cache, so that after
+// a restart the first load still brings what another member posted below the user's own send.
+TEST_F(LoadingTest, TheSyncPositionMovesOnlyWithCompleteAnswersAndOutlivesARestart) {
+    seedTexts(3);
+    qint64 loadedUpTo = 0;
+    {
+        ChatClient client(world, dir.path());
+        client.loadRooms();
+        ASSERT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
+        const auto room = client.chat->roomData().find(world.home);
+        loadedUpTo = *getMessageListMaxMsgId(client.list(world.home).items());
+        EXPECT_EQ(client.list(world.home).syncedUpTo(), loadedUpTo);
+        seedTexts(1);  // Bob's, while the user hears nothing
+        auto controller = client.chat->getChatRoomController(world.home);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("mine"))));
+        const QString guid = client.list(world.home).last().guid();
+        ASSERT_TRUE(waitUntil([&] { return client.statusOf(world.home, guid) == ChatSendStatus::success; }));
+        room->reachedFirstPage = false;
+        EXPECT_TRUE(runTask(client.chat->sync().loadRoomPrePage(room)));
+        EXPECT_EQ(client.list(world.home).syncedUpTo(), loadedUpTo);
+        EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front().msgId(), loadedUpTo);
+    }
+    ChatClient restarted(world, dir.path());
+    restarted.loadRooms();
+    runTask(restarted.list(world.home).loadCache());
+    ASSERT_EQ(restarted.list(world.home).length(), 4) << "the cache holds the three and the user's own";
+    EXPECT_EQ(restarted.chat->sync().getFamilyMessageRequest().front().msgId(), loadedUpTo);
+    EXPECT_TRUE(runTask(restarted.chat->sync().loadAllRoomsMessages()));
+    EXPECT_EQ(restarted.list(world.home).length(), 5) << "Bob's message below the user's own came";
+    EXPECT_EQ(restarted.list(world.home).syncedUpTo(), *getMessageListMaxMsgId(restarted.list(world.home).items()));
 }
 
 // While the event stream is down, another member's message reaches the server, then the user's own
