@@ -36,6 +36,8 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     ASSERT_NE(page, nullptr);
     const QPointer<ChatInputBar> bar = ownBar(*page);
     ASSERT_NE(bar, nullptr);
+    // A send of an earlier test within the last second would drop this one.
+    ChargeSendGuard::reset();
     KeyboardUser keys(window.window());
     const size_t before = chargesOf(world).size();
     const int rows = page->listView()->rowCount();
@@ -103,25 +105,33 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     ASSERT_EQ(keys.focus(), memo);
     keys.type(QStringLiteral("lunch"));
 
-    // The categories: one stop, the arrows among the cells, Enter chooses one and sends nothing.
+    // The categories: one stop, the arrows among the cells, Enter chooses one and sends nothing. The
+    // grid may be made anew meanwhile (its width settles): the keys keep their place, so the cells
+    // are told by their category.
     ChatKeyboardCategory* grid = panel->categoryGrid();
+    const auto keyed = [&]() -> std::optional<QString> {
+        const auto* cell = dynamic_cast<const CategoryCell*>(keys.focus());
+        return cell != nullptr ? cell->category().categoryKey() : std::nullopt;
+    };
+    const auto keyedTop = [&] { return keys.focus()->mapTo(grid->widget(), QPoint()).y(); };
     ASSERT_TRUE(keys.tabInto(grid));
-    auto* first = dynamic_cast<CategoryCell*>(keys.focus());
-    ASSERT_NE(first, nullptr);
+    const std::optional<QString> first = keyed();
+    ASSERT_TRUE(first.has_value());
     EXPECT_TRUE(ringed());
     keys.press(Qt::Key_Right);
-    auto* chosen = dynamic_cast<CategoryCell*>(keys.focus());
-    ASSERT_NE(chosen, nullptr);
+    const std::optional<QString> chosen = keyed();
+    ASSERT_TRUE(chosen.has_value());
     ASSERT_NE(chosen, first);
-    // Down goes to the row below, the cell nearest under the one left.
+    // Down goes to the row below, Up back to the cell left.
+    const int chosenTop = keyedTop();
     keys.press(Qt::Key_Down);
-    ASSERT_NE(keys.focus(), nullptr);
-    EXPECT_GT(keys.focus()->mapTo(grid, QPoint()).y(), chosen->mapTo(grid, QPoint()).y());
+    ASSERT_TRUE(keyed().has_value());
+    EXPECT_GT(keyedTop(), chosenTop);
     keys.press(Qt::Key_Up);
-    EXPECT_EQ(keys.focus(), chosen);
+    EXPECT_EQ(keyed(), chosen);
     keys.press(Qt::Key_Return);
-    EXPECT_EQ(page->inputBarController()->inputStateData()->chargeCategoryKey(), chosen->category().categoryKey());
-    EXPECT_EQ(keys.focus(), chosen);
+    EXPECT_EQ(page->inputBarController()->inputStateData()->chargeCategoryKey(), chosen);
+    EXPECT_EQ(keyed(), chosen);
     EXPECT_TRUE(ringed());
     EXPECT_TRUE(nothingSent());
     EXPECT_EQ(chargesOf(world).size(), before);
@@ -135,7 +145,7 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     ASSERT_EQ(charges.size(), before + 1);
     const Json& sent = charges.back();
     EXPECT_EQ(sent["money"].get<double>(), 12.5);
-    EXPECT_EQ(QString::fromStdString(sent["categoryKey"].get<std::string>()), chosen->category().categoryKey());
+    EXPECT_EQ(QString::fromStdString(sent["categoryKey"].get<std::string>()), chosen);
     EXPECT_EQ(sent["desc"], "lunch");
     EXPECT_EQ(sent["memIds"], Json::array({members.front().memId()}));
     // Yesterday's start, in the ledger's zone.
