@@ -13,9 +13,12 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/arrow_keys.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
@@ -23,11 +26,13 @@
 #include "common/utils/theme/app_theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,6 +76,8 @@ std::optional<ChargeResponseCategoryItem> findCategory(const FamilyController* f
 CategoryIconGrid::CategoryIconGrid(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
+    // One Tab stop for the catalogue, as an icon view: the ring goes round the icon the keys are on.
+    setFocusPolicy(Qt::TabFocus);
     AppTheme::listen(this, [this] { update(); });
 }
 
@@ -155,6 +162,86 @@ void CategoryIconGrid::_place() {
 void CategoryIconGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _place();
+    _showKeyIcon();
+}
+
+qint64 CategoryIconGrid::keyIcon() const {
+    QList<Cell> cells;
+    _layout(width(), nullptr, &cells);
+    return _keyAt >= 0 && _keyAt < cells.size() ? cells.at(_keyAt).iconId : -1;
+}
+
+void CategoryIconGrid::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (_keyAt < 0) {
+        // The keys start on the chosen icon, or the first.
+        QList<Cell> cells;
+        _layout(width(), nullptr, &cells);
+        _keyAt = 0;
+        for (int i = 0; i < cells.size(); ++i) {
+            if (_chosen != -1 && cells.at(i).iconId == _chosen) {
+                _keyAt = i;
+            }
+        }
+    }
+    _showKeyIcon();
+    // The page's scroll area shows the whole catalogue's start or end as the keys come in; the icon
+    // the keys are on is what must be in sight, once it has done so.
+    QMetaObject::invokeMethod(this, [this] { _showKeyIcon(); }, Qt::QueuedConnection);
+}
+
+void CategoryIconGrid::keyPressEvent(QKeyEvent* event) {
+    QList<Cell> cells;
+    _layout(width(), nullptr, &cells);
+    if (cells.isEmpty() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (TapArea::isTapKey(event)) {
+        if (_keyAt >= 0 && _keyAt < cells.size() && cells.at(_keyAt).iconId != -1 && !event->isAutoRepeat()) {
+            setChosen(cells.at(_keyAt).iconId);
+        }
+        return;
+    }
+    if (!ArrowKeys::isArrowKey(event->key())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QList<QRect> boxes;
+    for (const Cell& cell : cells) {
+        boxes.append(cell.rect);
+    }
+    if (const int to = ArrowKeys::neighbour(boxes, _keyAt, event->key()); to >= 0) {
+        _keyAt = to;
+        _showKeyIcon();
+    }
+}
+
+void CategoryIconGrid::_showKeyIcon() {
+    QList<Cell> cells;
+    _layout(width(), nullptr, &cells);
+    if (_keyAt >= cells.size()) {
+        _keyAt = cells.isEmpty() ? -1 : int(cells.size()) - 1;
+    }
+    if (_keyAt < 0) {
+        FocusRing::setShape(this, 6);
+        return;
+    }
+    const QRect box = cells.at(_keyAt).rect;
+    // A little outside the icon, so that it shows round a chosen icon's filled circle too.
+    const QRect ring = box.adjusted(-kRingOutset, -kRingOutset, kRingOutset, kRingOutset).intersected(rect());
+    FocusRing::setShape(this, -1, QMargins(ring.left(), ring.top(), width() - ring.right() - 1, height() - ring.bottom() - 1));
+    if (!hasFocus()) {
+        return;
+    }
+    for (QWidget* parent = parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(parent);
+        if (scroll != nullptr && scroll->widget() != nullptr && scroll->widget()->isAncestorOf(this)) {
+            const QPoint centre = mapTo(scroll->widget(), box.center());
+            scroll->ensureVisible(centre.x(), centre.y(), box.width() / 2 + 8, box.height() / 2 + 8);
+            break;
+        }
+    }
 }
 
 int CategoryIconGrid::_layout(int width, QList<Heading>* headings, QList<Cell>* cells) const {

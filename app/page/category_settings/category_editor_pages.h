@@ -21,6 +21,8 @@ class CategoryIconGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kIconSize = 48;
+    // How far the focus ring lies outside the icon the keys are on.
+    static constexpr int kRingOutset = 3;
 
     explicit CategoryIconGrid(QWidget* parent = nullptr);
 
@@ -30,6 +32,8 @@ public:
     void setChosen(qint64 iconId);
     // Where an icon is drawn (for taps from tests), an empty rectangle for none.
     QRect iconRect(qint64 iconId) const;
+    // The icon the keys are on (the arrows move them, Enter or Space chooses it); -1 for none.
+    qint64 keyIcon() const;
     static int gapFor(int width);
 
     bool hasHeightForWidth() const override { return true; }
@@ -43,6 +47,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     struct Cell {
@@ -60,9 +66,12 @@ private:
     void _rebuild();
     void _place();
     void _tint();
+    // The ring around the icon the keys are on, and that icon in sight.
+    void _showKeyIcon();
 
     QList<CommonResponseIconKind> _kinds;
     qint64 _chosen = -1;
+    int _keyAt = -1;
     QList<QLabel*> _headings;
     QList<class UrlImage*> _images;
 };

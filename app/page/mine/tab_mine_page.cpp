@@ -21,6 +21,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/views/elided_label.h"
+#include "common/ui/views/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -228,25 +229,11 @@ void TabMinePage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QList<QWidget*> TabMinePage::_keyStops() const {
-    QList<QWidget*> stops;
-    if (_header != nullptr) {
-        if (auto* row = _header->findChild<QWidget*>(QStringLiteral("mineHeaderRow"))) {
-            stops.append(row);
-        }
-    }
-    for (MineTile* tile : _first + _second) {
-        stops.append(tile);
-    }
-    return stops;
-}
-
 void TabMinePage::rebuild() {
     _rebuildPending = false;
     // The rows are made anew (a theme or a language chosen on one of them): the keys stay on the row
     // in the same place instead of falling to whatever follows the page.
-    QWidget* focus = window()->focusWidget();
-    const qsizetype keysAt = focus != nullptr ? _keyStops().indexOf(focus) : -1;
+    const KeyPlace keys = KeyPlace::in(this);
     _first.clear();
     _second.clear();
     _header = nullptr;
@@ -261,9 +248,7 @@ void TabMinePage::rebuild() {
         return;
     }
     _build();
-    if (const QList<QWidget*> stops = _keyStops(); keysAt >= 0 && keysAt < stops.size()) {
-        stops.at(keysAt)->setFocus(Qt::OtherFocusReason);
-    }
+    keys.restore();
 }
 
 QWidget* TabMinePage::_buildHeader(int width) {

@@ -58,7 +58,6 @@ private:
     void _build();
     QWidget* _buildHeader(int width);
     // What Tab stops at, in order: the header row, then the rows of both groups.
-    QList<QWidget*> _keyStops() const;
     void _scheduleRebuild();
 
     QWidget* _content = nullptr;

@@ -1,6 +1,7 @@
 #include "app/page/widgets/charge_kind_colors.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/medias/image_view/url_image.h"
 
 #include <QFontMetrics>
@@ -58,9 +59,17 @@ QWidget* buildChargeCategoryIcon(const QString& image, ChargeCategoryIconOptions
 
 ChargeKindItem::ChargeKindItem(ChargeKind kind, bool selected, std::function<void()> onTap, int marginRight,
                                QWidget* parent)
-    : QWidget(parent), _kind(kind), _selected(selected), _onTap(std::move(onTap)), _marginRight(marginRight) {
+    : QAbstractButton(parent), _kind(kind), _selected(selected), _onTap(std::move(onTap)), _marginRight(marginRight) {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, kRadius, QMargins(0, 0, _marginRight, 0));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A copy: the action may rebuild the tabs and so delete this one.
+        if (const auto onTap = _onTap) {
+            onTap();
+        }
+    });
 }
 
 std::pair<QColor, QColor> ChargeKindItem::colors(const AppThemeExtension& extension, ChargeKind kind, bool selected) {
@@ -104,12 +113,6 @@ void ChargeKindItem::paintEvent(QPaintEvent*) {
     painter.setPen(text);
     painter.setFont(_font());
     painter.drawText(chip, Qt::AlignCenter, label());
-}
-
-void ChargeKindItem::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
-        _onTap();
-    }
 }
 
 QWidget* buildChargeKindItem(ChargeKind kind, bool selected, std::function<void()> onTap, int marginRight) {

@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QAbstractButton>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -57,7 +57,8 @@ private:
 QWidget* buildChargeCategoryIcon(const QString& image, ChargeCategoryIconOptions options = {});
 
 // A tab chip of one charge kind: 36 high, corners of 8, the kind's text at 13 points.
-class ChargeKindItem : public QWidget {
+// A button: Tab reaches it, Space and Enter tap it.
+class ChargeKindItem : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 36;
@@ -77,7 +78,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QFont _font() const;

@@ -3,7 +3,6 @@
 #include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,16 +36,6 @@ void UserFormSubmitButton::setWidth(int width) {
 QSize UserFormSubmitButton::sizeHint() const {
     const QFontMetrics metrics(KitStyle::text(TextStyleName::f_b_17_black80).font());
     return {_width.value_or(metrics.horizontalAdvance(text()) + 2 * 25), _height};
-}
-
-void UserFormSubmitButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (!event->isAutoRepeat()) {
-            click();
-        }
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void UserFormSubmitButton::paintEvent(QPaintEvent*) {

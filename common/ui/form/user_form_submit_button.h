@@ -25,7 +25,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Enter presses it as Space does: it is its form's default button.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Rx<bool>& _active;

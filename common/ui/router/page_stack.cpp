@@ -1,6 +1,7 @@
 #include "common/ui/router/page_stack.h"
 
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/style/button_keys.h"
 #include "common/ui/style/focus_ring.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -178,6 +179,7 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent) {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _holdFocusInOverlay(now); });
     FocusRing::install();
+    ButtonKeys::install();
 }
 
 PageStack::~PageStack() {

@@ -1,36 +1,29 @@
 #include "common/ui/views/button_radio.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 ButtonRadio::ButtonRadio(Rx<bool>& value, QString label, std::function<void()> onTap, bool inverted, QWidget* parent)
-    : QWidget(parent), _value(value), _label(std::move(label)), _onTap(std::move(onTap)), _inverted(inverted) {
+    : QAbstractButton(parent), _value(value), _label(std::move(label)), _onTap(std::move(onTap)), _inverted(inverted) {
     setFixedSize(46, 24);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, 4);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A copy: the action may delete the chip.
+        if (const auto onTap = _onTap) {
+            onTap();
+        }
+    });
     // Only the chip redraws when the value changes.
     observeReactive(this, {&_value}, [this] { update(); });
 }
 
 bool ButtonRadio::isActive() const {
     return _value.value() != _inverted;
-}
-
-void ButtonRadio::mousePressEvent(QMouseEvent* event) {
-    _pressed = event->button() == Qt::LeftButton;
-    update();
-}
-
-void ButtonRadio::mouseReleaseEvent(QMouseEvent* event) {
-    const bool tapped = _pressed && rect().contains(event->position().toPoint());
-    _pressed = false;
-    update();
-    if (tapped && _onTap) {
-        const auto onTap = _onTap;
-        onTap();
-    }
 }
 
 void ButtonRadio::paintEvent(QPaintEvent*) {
@@ -45,7 +38,7 @@ void ButtonRadio::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(KitStyle::color(PaletteColor::c_grayDE), 1));
         painter.drawPath(path);
     }
-    if (_pressed) {
+    if (isDown()) {
         painter.fillPath(path, KitStyle::ink(true));
     }
     KitStyle::drawText(painter, rect(), Qt::AlignCenter, _label, TextStyleName::f_12_black80);

@@ -16,11 +16,22 @@ TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    _takeTabStop();
     setAttribute(Qt::WA_Hover);
     if (_options.radius > 0) {
         FocusRing::setShape(this, _options.radius);
     }
+}
+
+void TapArea::setOnTap(std::function<void()> onTap) {
+    _options.onTap = std::move(onTap);
+    _takeTabStop();
+}
+
+void TapArea::_takeTabStop() {
+    // Only an area the keys can tap is a Tab stop: one that only holds (a row's title that resets
+    // it) would be a stop on which Enter does nothing.
+    setFocusPolicy(_options.onTap ? Qt::TabFocus : Qt::NoFocus);
 }
 
 QWidget* TapArea::around(QWidget* child, Options options) {

@@ -27,7 +27,7 @@ public:
     QWidget* child() const { return _child; }
     bool hasFeedback() const { return _options.feedback; }
     bool isPressed() const { return _pressed; }
-    void setOnTap(std::function<void()> onTap) { _options.onTap = std::move(onTap); }
+    void setOnTap(std::function<void()> onTap);
 
     static constexpr int longPressMs = 500;
     // Whether `event` is a key that taps the control with the focus: Enter, Return or Space.
@@ -42,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void _takeTabStop();
+
     QWidget* _child;
     Options _options;
     bool _pressed = false;

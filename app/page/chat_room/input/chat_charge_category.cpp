@@ -7,6 +7,8 @@
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/views/arrow_keys.h"
+#include "common/ui/views/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
@@ -18,6 +20,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -185,6 +188,20 @@ void CategoryCell::mousePressEvent(QMouseEvent* event) {
     }
 }
 
+void CategoryCell::keyPressEvent(QKeyEvent* event) {
+    if (TapArea::isTapKey(event) || event->key() == Qt::Key_Menu) {
+        if (!event->isAutoRepeat()) {
+            if (event->key() == Qt::Key_Menu) {
+                longPress();
+            } else {
+                tap();
+            }
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void CategoryCell::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
@@ -204,6 +221,9 @@ ChatKeyboardCategory::ChatKeyboardCategory(ChatInputBarController& controller, Q
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The cells take the keys, not the list around them.
+    setFocusPolicy(Qt::NoFocus);
+    _keys = new ArrowKeys(this);
     _controller.setCategoryScrollPort(this);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         _controller.onCategoryScrolled();
@@ -365,6 +385,7 @@ void ChatKeyboardCategory::_load(ChargeKind kind, bool pending) {
 }
 
 void ChatKeyboardCategory::_showStatus(const QString& text) {
+    _keys->noteKeys();
     _headers.clear();
     _cells.clear();
     _addCells.clear();
@@ -375,6 +396,7 @@ void ChatKeyboardCategory::_showStatus(const QString& text) {
     _status->setAlignment(Qt::AlignCenter);
     layout->addWidget(_status);
     setWidget(content);
+    _keys->setMembers({});
 }
 
 void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem>& root) {
@@ -382,6 +404,8 @@ void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem
         _showStatus(loadFailedText());
         return;
     }
+    // Made anew (a kind, a theme, a width): the keys stay on the cell in their place.
+    _keys->noteKeys();
     _status = nullptr;
     _headers.clear();
     _cells.clear();
@@ -403,7 +427,9 @@ void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem
     column->setSpacing(0);
     column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     int index = 0;
+    QList<QWidget*> members;
     for (const ChargeResponseCategoryItem& big : *root->children()) {
+        QList<QWidget*> blockMembers;
         column->addSpacing(kBlockGap);
         auto* header = new QWidget(content);
         auto* headerRow = new QHBoxLayout(header);
@@ -450,6 +476,7 @@ void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem
                 onLongPress, cells);
             grid->addWidget(smallCell, position / perRow, position % perRow, Qt::AlignTop);
             _cells.push_back(smallCell);
+            blockMembers.append(smallCell);
             ++position;
         }
         if (!forbid) {
@@ -463,11 +490,16 @@ void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem
                                        cells);
             grid->addWidget(tapAdd, position / perRow, position % perRow, Qt::AlignTop);
             _addCells.push_back(tapAdd);
+            blockMembers.append(tapAdd);
         }
         column->addWidget(cells);
+        members.append(blockMembers);
         ++index;
     }
     setWidget(content);
+    // The new cells came last into the window's Tab order: back in the grid's place.
+    KeyPlace::followInTabOrder(this, content);
+    _keys->setMembers(members, selectedCell());
     _reportVisibility();
 }
 

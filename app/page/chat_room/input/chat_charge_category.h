@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class ArrowKeys;
 class QTimer;
 
 // Icon size and cell width of the category grid for a grid W wide, with S = 32 x the font scale:
@@ -48,6 +49,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Enter or Space taps the cell; the menu key holds it (its editor).
+    void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -99,6 +102,8 @@ public:
     const std::vector<QWidget*>& headers() const { return _headers; }
     const std::vector<CategoryCell*>& cells() const { return _cells; }
     const std::vector<QWidget*>& addCells() const { return _addCells; }
+    // The cells and add cells are one Tab stop; the arrows go among them as in an icon view.
+    const ArrowKeys* keys() const { return _keys; }
     CategoryCell* selectedCell() const;
     QString statusText() const;
     void rebuild();
@@ -121,6 +126,7 @@ private:
     std::vector<CategoryCell*> _cells;
     std::vector<QWidget*> _addCells;
     QLabel* _status = nullptr;
+    ArrowKeys* _keys = nullptr;
     std::optional<ChargeKind> _builtKind;
     int _builtWidth = -1;
     bool _barShown = false;

@@ -28,6 +28,8 @@ ChatChargeCategoryBar::ChatChargeCategoryBar(ChatInputBarController& controller,
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // A shortcut for the pointer: the keys reach every category in the grid above by the arrows.
+    setFocusPolicy(Qt::NoFocus);
     HoldToReorder::Hooks hooks;
     hooks.enabled = [this] { return isReorderable(); };
     hooks.indexAt = [this](const QPoint& global) { return _indexAt(global); };

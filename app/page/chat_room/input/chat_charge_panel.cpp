@@ -13,6 +13,7 @@
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/utils/location/baidu_location_util.h"
 #include "app/page/widgets/charge_kind_colors.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
@@ -76,6 +77,8 @@ ChargeKindButton::ChargeKindButton(ChatInputBarController& controller, QWidget* 
     : QWidget(parent), _controller(controller) {
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setShape(this, 4);
 }
 
 void ChargeKindButton::paintEvent(QPaintEvent*) {
@@ -109,6 +112,20 @@ void ChargeKindButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
         return;
     }
+    toggle();
+}
+
+void ChargeKindButton::keyPressEvent(QKeyEvent* event) {
+    if (TapArea::isTapKey(event)) {
+        if (!event->isAutoRepeat()) {
+            toggle();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChargeKindButton::toggle() {
     _controller.tryVibrate();
     _controller.setChargeKind(_controller.chargeKind() == ChargeKind::income ? ChargeKind::expense : ChargeKind::income);
 }
@@ -217,6 +234,8 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
         },
         [this] { _controller.setDescUnFocus(); }, _inputRow);
     _amountButton->setAsrText(&_controller.asrText);
+    // The keypad types the amount this field shows; the field itself is no Tab stop.
+    _amountButton->setFocusPolicy(Qt::NoFocus);
     row->addWidget(_amountButton, 1);
     auto* sendLabel = new QLabel(chargeEntrySendText());
     sendLabel->setAlignment(Qt::AlignCenter);
@@ -227,6 +246,8 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
     _kind = new ChargeKindButton(_controller, _amountButton);
     _kind->move(0, 0);
     _kind->raise();
+    // Left to right: the kind, then the send button.
+    QWidget::setTabOrder(_kind, _send);
     column->addWidget(_inputRow);
 
     _bottom = new QWidget(this);
@@ -244,6 +265,10 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
                 _onCalculatorChanged(amount, expression);
             });
     top->addWidget(_calculator, 0, Qt::AlignTop);
+    // A click in the panel beside a control that takes it (an option button, a chip, a category)
+    // gives the keys to the keypad, not to the page around the panel.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(_calculator);
     bottom->addLayout(top);
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
     bottom->addWidget(_bar);
@@ -298,10 +323,12 @@ void ChatChargePanel::_takeKeys(bool claim) {
         return;
     }
     // Claimed as the panel opens and after a send; otherwise taken only where nobody holds the keys
-    // or a tap inside the panel took them, never from a field elsewhere.
+    // or a tap inside the panel took them, never from a field elsewhere or a control of the panel.
     // The window's own focus widget: it holds while another window (a popup) is active.
     QWidget* focus = window()->focusWidget();
-    if (focus != _calculator && (claim || focus == nullptr || isAncestorOf(focus))) {
+    // A control of the panel the keyboard went to (a chip chosen by Enter: it has the ring) keeps them.
+    const bool keyboardsPlace = focus != nullptr && FocusRing::shownOn() == focus;
+    if (focus != _calculator && (claim || focus == nullptr || (isAncestorOf(focus) && !keyboardsPlace))) {
         _calculator->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -317,7 +344,12 @@ void ChatChargePanel::_onCalculatorChanged(const std::optional<Decimal>& amount,
 
 void ChatChargePanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        startGuarded(_submit(), QStringLiteral("ChatChargePanel.enter"));
+        // Enter sends from the keypad only: on any other control of the panel it is that control's
+        // (a button opens its row) and sends nothing the user did not choose.
+        QWidget* focus = window()->focusWidget();
+        if (focus == _calculator || focus == this) {
+            startGuarded(_submit(), QStringLiteral("ChatChargePanel.enter"));
+        }
         event->accept();
         return;
     }

@@ -44,10 +44,13 @@ public:
     static constexpr int kHeight = 38;
 
     explicit ChargeKindButton(ChatInputBarController& controller, QWidget* parent = nullptr);
+    // Expense becomes income and the other way round.
+    void toggle();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ChatInputBarController& _controller;

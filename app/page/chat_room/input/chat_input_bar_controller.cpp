@@ -151,7 +151,9 @@ void ChatInputBarController::_onDescFocusChanged(bool focus) {
     if (focus) {
         AppGlobalVars::keyboardVisible().set(true);
         Clock::singleShot(kDescFocusCheckMs, this, [this] {
-            if (!chargeDescFocusNode.hasFocus()) {
+            // Lost meanwhile, it is asked back; not when the user went on by Tab: the keys would be
+            // pulled back into the memo from the next control.
+            if (!chargeDescFocusNode.hasFocus() && !chargeDescFocusNode.leftByKeys()) {
                 chargeDescFocusNode.requestFocus();
             }
         });

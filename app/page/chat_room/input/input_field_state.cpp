@@ -36,10 +36,11 @@ void InputFocusNode::unfocus() {
     setHasFocus(false);
 }
 
-void InputFocusNode::setHasFocus(bool focus) {
+void InputFocusNode::setHasFocus(bool focus, bool byKeys) {
     if (_hasFocus == focus) {
         return;
     }
+    _leftByKeys = !focus && byKeys;
     _hasFocus = focus;
     Q_EMIT focusChanged(focus);
 }

@@ -41,8 +41,10 @@ public:
     // Asks the bound field for the focus; without a bound field the node takes it at once.
     void requestFocus();
     void unfocus();
-    // The bound field reports its focus.
-    void setHasFocus(bool focus);
+    // The bound field reports its focus; `byKeys` when Tab or Backtab took it away.
+    void setHasFocus(bool focus, bool byKeys = false);
+    // Whether the field last lost the focus to Tab or Backtab: the user moved on by the keyboard.
+    bool leftByKeys() const { return _leftByKeys; }
     void bind(bool bound) { _bound = bound; }
 
 Q_SIGNALS:
@@ -52,5 +54,6 @@ Q_SIGNALS:
 
 private:
     bool _hasFocus = false;
+    bool _leftByKeys = false;
     bool _bound = false;
 };

@@ -159,7 +159,7 @@ void InputTextEdit::focusInEvent(QFocusEvent* event) {
 
 void InputTextEdit::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
-    _focus.setHasFocus(false);
+    _focus.setHasFocus(false, event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason);
 }
 
 void InputTextEdit::inputMethodEvent(QInputMethodEvent* event) {

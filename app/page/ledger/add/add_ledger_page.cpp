@@ -22,6 +22,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
@@ -210,6 +211,8 @@ void AddLedgerPage::_takeCategoryChoice() {
 }
 
 QCoro::Task<void> AddLedgerPage::chooseCurrency() {
+    // The keys are on the row that opened the picker; they come back to it, made anew.
+    const KeyPlace keys = KeyPlace::in(this);
     const LifeToken life = _life.token();
     const auto chosen = co_await life.guard(showCurrencyExchangeRatesDialog(_currency.code(), std::nullopt, false));
     Log::d(QStringLiteral("Select currency: ") + (chosen ? chosen->toString() : QStringLiteral("null")));
@@ -218,18 +221,19 @@ QCoro::Task<void> AddLedgerPage::chooseCurrency() {
     }
     if (const auto currency = CurrencyService::instance().findByCode(chosen->value)) {
         _currency = *currency;
-        _rebuild();
+        _rebuild(keys);
     }
 }
 
 QCoro::Task<void> AddLedgerPage::chooseTimeZone() {
+    const KeyPlace keys = KeyPlace::in(this);
     const LifeToken life = _life.token();
     const auto chosen = co_await life.guard(showTimeZoneSelectDialog(_timeZone));
     if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !chosen->value) {
         co_return;
     }
     _timeZone = *chosen->value;
-    _rebuild();
+    _rebuild(keys);
 }
 
 QCoro::Task<void> AddLedgerPage::submit() {
@@ -308,6 +312,8 @@ QWidget* AddLedgerPage::_templateCard(const ChargeResponseCategoryTemplateList& 
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
     strip->setFixedHeight(60);
+    // The card takes the keys as a whole (Enter chooses it); its strip of categories is no stop.
+    strip->setFocusPolicy(Qt::NoFocus);
     // The strip scrolls over the card's own colour.
     QPalette cardColour = strip->palette();
     cardColour.setColor(QPalette::Window, ext.whiteAlt);
@@ -341,6 +347,10 @@ QWidget* AddLedgerPage::_templateCard(const ChargeResponseCategoryTemplateList& 
 }
 
 void AddLedgerPage::_rebuild() {
+    _rebuild(KeyPlace::in(this));
+}
+
+void AddLedgerPage::_rebuild(const KeyPlace& keys) {
     const AppThemeExtension& ext = getAppThemeExt(this);
     LedgerPageFrame::clear(_sections);
 
@@ -399,4 +409,15 @@ void AddLedgerPage::_rebuild() {
     ext.f_12_gray99().applyTo(names);
     customized->body()->addWidget(names);
     _sections->addWidget(customized);
+    // The rows came last into the window's Tab order: they go back after the name field.
+    QWidget* previous = _name;
+    for (int i = 0; i < _sections->count(); ++i) {
+        if (QWidget* section = _sections->itemAt(i)->widget()) {
+            KeyPlace::followInTabOrder(previous, section);
+            previous = section;
+        }
+    }
+    // A choice made the rows anew: the keys stay on the control in its place instead of falling to
+    // the top bar, where Space would have left the page and the typed name with it.
+    keys.restore();
 }

@@ -15,6 +15,7 @@
 class ChargeCategoryController;
 class AppMainTabStatus;
 class FamilyController;
+class KeyPlace;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -58,6 +59,7 @@ private:
     UserController* _user;
     ChargeCategoryController* _categories;
     void _rebuild();
+    void _rebuild(const KeyPlace& keys);
     void _takeCategoryChoice();
     QWidget* _heading(const QString& text);
     QWidget* _templateCard(const ChargeResponseCategoryTemplateList& entry);

@@ -7,6 +7,8 @@
 #include "app/page/category_settings/category_sort_page.h"
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/utils/config/package_info_util.h"
+#include "common/ui/style/focus_ring.h"
+#include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
 #include "tests/support/scripted_dialogs.h"
@@ -308,6 +310,58 @@ TEST_F(CategoryPagesTest, TheCategoryEditorsTakeTheKeyboardAsTheyOpen) {
         window.stack()->pop();
         settle();
     }
+}
+
+// The icons by keys: one Tab stop, the ring round the icon the keys are on, the arrows move it, Enter
+// chooses it, and Enter on "Confirm" adds the category with it.
+TEST_F(CategoryPagesTest, TheEditorsIconsAreChosenByTheKeys) {
+    const ChargeResponseCategoryItem big = info().expenseList.at(0);
+    EditCategoryPage* page = nullptr;
+    window.stack()->push(new PageRoute(RouteKind::page, QStringLiteral("/editor"), {}, [&]() -> QWidget* {
+        return page = new EditCategoryPage(services(), {world.home, -1, -1, {}, {}, *big.categoryId(),
+                                                        text(big.categoryName()), text(big.iconUrl()), ChargeKind::expense},
+                                           nullptr);
+    }, false));
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 200 && page->icons()->kinds().isEmpty(); ++i) {
+        settle(20);
+    }
+    KeyboardUser keys(window.window());
+    keys.type(QStringLiteral("Cat"));
+    CategoryIconGrid* icons = page->icons();
+    ASSERT_TRUE(keys.tabTo(icons));
+    EXPECT_EQ(FocusRing::shownOn(), icons);
+    const qint64 first = icons->keyIcon();
+    ASSERT_NE(first, -1);
+    keys.press(Qt::Key_Right);
+    keys.press(Qt::Key_Down);
+    const qint64 moved = icons->keyIcon();
+    ASSERT_NE(moved, first);
+    EXPECT_GT(icons->iconRect(moved).top(), icons->iconRect(first).top());
+    EXPECT_GT(icons->iconRect(moved).left(), icons->iconRect(first).left());
+    // The ring lies round that icon, not round the one the keys left.
+    const QImage picture = icons->grab().toImage();
+    const QColor ring = icons->palette().color(QPalette::Highlight);
+    const auto ringedAt = [&](qint64 icon) {
+        const QRect box = icons->iconRect(icon);
+        const QColor top = picture.pixelColor(box.center().x(), box.top() - CategoryIconGrid::kRingOutset + 1);
+        return std::abs(top.red() - ring.red()) + std::abs(top.green() - ring.green()) + std::abs(top.blue() - ring.blue()) < 90;
+    };
+    EXPECT_TRUE(ringedAt(moved));
+    EXPECT_FALSE(ringedAt(first));
+    EXPECT_EQ(icons->chosen(), -1);
+    keys.press(Qt::Key_Space);
+    EXPECT_EQ(icons->chosen(), moved);
+
+    ASSERT_TRUE(keys.tabTo(page->confirmButton(), true));
+    keys.press(Qt::Key_Return);
+    for (int i = 0; i < 200 && sent("/accounting/category/add").empty(); ++i) {
+        settle(20);
+    }
+    const auto added = sent("/accounting/category/add");
+    ASSERT_EQ(added.size(), 1U);
+    EXPECT_EQ(added[0].at("categoryName"), "Cat");
+    EXPECT_EQ(added[0].at("iconId").get<qint64>(), moved);
 }
 
 TEST_F(CategoryPagesTest, AddableKindsFollowNamesThatOccurOnce) {

@@ -9,7 +9,9 @@
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/style/focus_ring.h"
 #include "tests/app/page/ledger/ledger_world.h"
+#include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
 
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace ledger_test {
@@ -263,6 +266,86 @@ TEST_F(AddLedgerTest, UnchoosingOneOfTwoEqualNamesDropsTheFirstName) {
     page.toggle(ChargeKind::expense, item(1));
     EXPECT_EQ(page.chosenIds(), QList<qint64>{2});
     EXPECT_EQ(page.chosenNames(), QStringList{QStringLiteral("餐饮")});
+}
+
+// By the keys alone: each choice makes the rows anew and the keys stay on the row that made it (they
+// fell to the top bar, where Space left the page with the typed name), Enter works the pickers' search
+// icon and the page's "Confirm".
+TEST_F(AddLedgerTest, ALedgerByTheKeysAloneKeepsTheKeysOnEachChoiceAndEnterConfirms) {
+    signInNewUser();
+    AddLedgerPage* page = openAddLedger();
+    settle([&] { return page->chosenTemplate() != -1; });
+    const auto templateCards = [&] {
+        return page->findChildren<LedgerChoiceCard*>(QRegularExpression(QStringLiteral("_template$")));
+    };
+    ASSERT_GE(templateCards().size(), 2);
+    KeyboardUser keys(window->window());
+    const auto ringed = [&] {
+        // The pickers open as windows of their own here, not over the page: the page's window is the
+        // active one again, as it stays in the application.
+        QApplication::setActiveWindow(&window->window());
+        flushEvents();
+        return keys.focus() != nullptr && FocusRing::shownOn() == keys.focus();
+    };
+    // The picker's search by Enter on its icon, then Enter on the first row it finds.
+    const auto searchByKeys = [](QWidget* content, const QString& query) {
+        auto* picker = dynamic_cast<SearchListPage*>(content);
+        ASSERT_NE(picker, nullptr);
+        picker->searchButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker->searchButton(), Qt::Key_Return);
+        ASSERT_TRUE(picker->searchField()->isVisibleTo(picker));
+        QTest::keyClicks(picker->searchField(), query);
+        ASSERT_FALSE(picker->listRows().isEmpty());
+        QWidget* row = picker->listRows().front();
+        auto* tap = qobject_cast<TapArea*>(row) != nullptr ? row : row->findChild<TapArea*>();
+        ASSERT_NE(tap, nullptr);
+        tap->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tap, Qt::Key_Return);
+    };
+
+    ASSERT_TRUE(keys.tabTo(page->nameField()));
+    keys.type(QStringLiteral("Keys"));
+
+    dialogs.hand = [&](QWidget* content) { searchByKeys(content, QStringLiteral("JPY")); };
+    ASSERT_TRUE(keys.tabInto(page->findChild<QWidget*>(QStringLiteral("addLedgerCurrency"))));
+    keys.press(Qt::Key_Return);
+    EXPECT_EQ(page->currency().code(), QStringLiteral("JPY"));
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("addLedgerCurrency"))->isAncestorOf(keys.focus()));
+    EXPECT_TRUE(ringed());
+    // Space there opens the picker again (closed unchosen), and the page stays with its name.
+    dialogs.hand = {};
+    keys.press(Qt::Key_Space);
+    EXPECT_EQ(dialogs.contentNames.size(), 2);
+    EXPECT_EQ(shown<AddLedgerPage>(), page);
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Keys"));
+
+    dialogs.hand = [&](QWidget* content) { searchByKeys(content, TimeZoneUtil::toText(540)); };
+    ASSERT_TRUE(keys.tabTo(page->findChild<QWidget*>(QStringLiteral("addLedgerTimeZone"))));
+    keys.press(Qt::Key_Return);
+    dialogs.hand = {};
+    EXPECT_EQ(page->timeZone(), 540);
+    EXPECT_EQ(keys.focus(), page->findChild<QWidget*>(QStringLiteral("addLedgerTimeZone")));
+    EXPECT_TRUE(ringed());
+
+    // The second template: the keys stay on its card, made anew.
+    ASSERT_TRUE(keys.tabInto(templateCards().at(1)));
+    keys.press(Qt::Key_Return);
+    const qint64 second = page->chosenTemplate();
+    EXPECT_EQ(templateCards().at(1)->objectName(), QStringLiteral("ledgerChoiceChecked_template"));
+    EXPECT_TRUE(templateCards().at(1)->isAncestorOf(keys.focus()));
+    EXPECT_TRUE(ringed());
+
+    forget();
+    ASSERT_TRUE(keys.tabTo(page->findChild<QWidget*>(QStringLiteral("addLedgerConfirm")), true));
+    EXPECT_TRUE(ringed());
+    keys.press(Qt::Key_Return);
+    settle([&] { return !requests("/family/create").empty(); });
+    ASSERT_FALSE(requests("/family/create").empty());
+    const Json body = lastBody("/family/create");
+    EXPECT_EQ(body["familyName"], "Keys");
+    EXPECT_EQ(body["currency"], "JPY");
+    EXPECT_EQ(body["timeZone"], 540);
+    EXPECT_EQ(body["atId"], second);
 }
 
 TEST_F(AddLedgerTest, AZoneOtherThanTheDevicesShowsTheWarning) {

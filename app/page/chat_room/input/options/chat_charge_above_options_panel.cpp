@@ -11,7 +11,9 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "common/ui/tablet/window_size_follower.h"
+#include "common/ui/views/arrow_keys.h"
 #include "common/ui/views/hold_to_reorder.h"
+#include "common/ui/views/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -107,6 +110,9 @@ ChatChargeAboveOptionsPanel::ChatChargeAboveOptionsPanel(ChatInputBarController&
     _strip->setWidgetResizable(true);
     _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The buttons take the keys, not the strip around them (Enter there sent the charge).
+    _strip->setFocusPolicy(Qt::NoFocus);
+    _keys = new ArrowKeys(this);
     auto* stripBox = new SplitBox(_config);
     stripBox->installEventFilter(this);
     _buttons = new QHBoxLayout(stripBox);
@@ -251,6 +257,11 @@ void ChatChargeAboveOptionsPanel::refresh() {
         _buttons->addWidget(widget);
     }
     _buttons->addStretch(1);
+    QList<QWidget*> members;
+    for (const ChargePanelAboveOption option : _order) {
+        members.append(_buttonOf[option]);
+    }
+    _keys->setMembers(members);
 
     // The rows: kept while they show (the memo keeps its focus and cursor), in the strip's order.
     for (auto it = _rowOf.begin(); it != _rowOf.end();) {
@@ -277,6 +288,13 @@ void ChatChargeAboveOptionsPanel::refresh() {
         _rows->addWidget(made);
     }
     _rowsBox->setVisible(!shown.isEmpty());
+    // A row made now came last into the window's Tab order: the rows follow the buttons, in order.
+    QWidget* previous = _strip;
+    for (const ChargePanelAboveOption option : shown) {
+        QWidget* made = _rowOf[option];
+        KeyPlace::followInTabOrder(previous, made);
+        previous = made;
+    }
     _refreshing = false;
 }
 
@@ -305,6 +323,13 @@ bool ChatChargeAboveOptionsPanel::eventFilter(QObject* watched, QEvent* event) {
     auto* pressedButton = dynamic_cast<ChargeOptionButton*>(watched);
     if (pressedButton == nullptr) {
         return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && TapArea::isTapKey(static_cast<QKeyEvent*>(event))) {
+        // Enter or Space on a button opens or closes its row, as a tap does; nothing is sent.
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            clickAboveOption(pressedButton->option());
+        }
+        return true;
     }
     const int index = int(_order.indexOf(pressedButton->option()));
     if (_reorder->handle(event, index, pressedButton)) {

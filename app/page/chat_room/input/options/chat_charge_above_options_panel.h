@@ -9,6 +9,7 @@
 
 #include <map>
 
+class ArrowKeys;
 class ChargeOptionRow;
 class ChatInputBarController;
 class QHBoxLayout;
@@ -88,6 +89,8 @@ private:
     std::map<ChargePanelAboveOption, ChargeOptionRow*> _rowOf;
     QList<ChargePanelAboveOption> _order;
     HoldToReorder* _reorder = nullptr;
+    // The buttons are one Tab stop; the arrows go along them.
+    ArrowKeys* _keys = nullptr;
     int _rowCount = 1;
     int _titleWidth = 10;
     bool _refreshing = false;

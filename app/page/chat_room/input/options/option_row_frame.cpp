@@ -56,6 +56,8 @@ void ChargeOptionRow::setContent(QWidget* content, Frame frame, const QList<QWid
         _scroll->setWidgetResizable(true);
         _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Its controls take the keys and it follows them; it is no stop of its own.
+        _scroll->setFocusPolicy(Qt::NoFocus);
         WidgetStyle::setSeeThrough(_scroll);
         _scroll->setWidget(content);
         line->addWidget(_scroll, 1);

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ArrowKeys;
 class ImageUploadBar;
 class QAbstractButton;
 class InputTextEdit;
@@ -34,6 +35,9 @@ protected:
 
 private:
     QHBoxLayout* _chips;
+    // The chips are one Tab stop; the arrows go along them.
+    ArrowKeys* _keys;
+    QList<QWidget*> _made;
     bool _centreAfterFrame = false;
 };
 

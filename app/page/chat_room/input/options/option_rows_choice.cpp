@@ -9,6 +9,7 @@
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/views/arrow_keys.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -44,17 +45,29 @@ ChipOptionRow::ChipOptionRow(ChatInputBarController& controller, const ChatRoomV
     _chips = new QHBoxLayout(content);
     _chips->setContentsMargins(8, 0, 0, 0);
     _chips->setSpacing(OptionChips::kSpacing);
+    _keys = new ArrowKeys(this);
     setContent(content, Frame{}, post);
 }
 
 void ChipOptionRow::refreshContent() {
+    // A chip chosen by the keys makes the chips anew: the keys stay on the chip in its place.
+    _keys->noteKeys();
     OptionChips::clear(_chips);
+    _made.clear();
     fillChips();
     _chips->addStretch(1);
+    QWidget* selected = nullptr;
+    for (QWidget* chip : _made) {
+        if (selected == nullptr && chip->property("selected").toBool()) {
+            selected = chip;
+        }
+    }
+    _keys->setMembers(_made, selected);
 }
 
 void ChipOptionRow::addChip(TapArea* chip) {
     _chips->addWidget(chip, 0, Qt::AlignVCenter);
+    _made.append(chip);
 }
 
 void ChipOptionRow::paintEvent(QPaintEvent* event) {

@@ -71,6 +71,7 @@ DescOptionRow::DescOptionRow(ChatInputBarController& controller, const ChatRoomV
     _suggestionBox = new QScrollArea();
     auto* suggestionScroll = static_cast<QScrollArea*>(_suggestionBox);
     suggestionScroll->setFrameShape(QFrame::NoFrame);
+    suggestionScroll->setFocusPolicy(Qt::NoFocus);
     suggestionScroll->setWidgetResizable(true);
     suggestionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     suggestionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -104,6 +105,10 @@ DescOptionRow::DescOptionRow(ChatInputBarController& controller, const ChatRoomV
     confirm->setObjectName(QStringLiteral("descConfirm"));
     _counter = smallText(QString(), config.ext().gray99, 10);
     _counter->setAlignment(Qt::AlignCenter);
+    // They show only while the field has the keys, so they are no Tab stops: the keys would leave
+    // the field for them and they would go at once. The keyboard clears and ends the memo itself.
+    clear->setFocusPolicy(Qt::NoFocus);
+    confirm->setFocusPolicy(Qt::NoFocus);
     side->addWidget(clear, 0, Qt::AlignCenter);
     side->addWidget(confirm, 0, Qt::AlignCenter);
     side->addWidget(_counter, 0, Qt::AlignCenter);
@@ -168,9 +173,10 @@ void DescOptionRow::refreshContent() {
     OptionChips::clear(_suggestions);
     if (editing) {
         for (const QString& item : list) {
-            _suggestions->addWidget(OptionChips::make(_config, item, false,
-                                                      TapArea::Options{[this, item] { _controller.setDescText(item); }},
-                                                      kSuggestionMaxWidth));
+            TapArea* suggestion = OptionChips::make(
+                _config, item, false, TapArea::Options{[this, item] { _controller.setDescText(item); }}, kSuggestionMaxWidth);
+            suggestion->setFocusPolicy(Qt::NoFocus);
+            _suggestions->addWidget(suggestion);
         }
         _suggestions->addStretch(1);
     }

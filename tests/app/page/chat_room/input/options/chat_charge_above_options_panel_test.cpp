@@ -15,6 +15,7 @@
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/utils/media/local_file_access.h"
 #include "tests/app/page/chat_room/input/options/option_fixture.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/scripted_dialogs.h"
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 
@@ -502,3 +503,39 @@ TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarInThePanel) {
 }
 
 }  // namespace
+
+namespace options_test {
+namespace {
+
+// The memo asks the keys back when it lost them within 100 ms of taking them (the rows made anew),
+// but not from a user who went on by Tab: those keys were pulled back into the memo.
+TEST_F(ChatChargeAboveOptionsPanelTest, TabbingOnFromTheMemoAtOnceIsNotPulledBack) {
+    FakeClock clock;
+    auto controller = charging([](ChatInputStateDataBuilder& b) {
+        b.chargeActiveOptions() = ImmutableList<ChargePanelAboveOption>{ChargePanelAboveOption::desc};
+        b.chargeLastActiveOption() = ChargePanelAboveOption::desc;
+    });
+    auto holder = window(*controller);
+    auto* next = new QLineEdit(holder.get());
+    next->show();
+    QApplication::setActiveWindow(holder.get());
+    auto* memo = barOf(holder)->findChild<InputTextEdit*>(QStringLiteral("descField"));
+    ASSERT_NE(memo, nullptr);
+    for (const bool byTab : {true, false}) {
+        SCOPED_TRACE(byTab ? "by Tab" : "taken away");
+        memo->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(controller->chargeDescFocusNode.hasFocus());
+        if (byTab) {
+            QTest::keyClick(memo, Qt::Key_Tab);
+        } else {
+            next->setFocus(Qt::OtherFocusReason);
+        }
+        ASSERT_FALSE(memo->hasFocus());
+        clock.advance(100);
+        flushEvents();
+        EXPECT_EQ(memo->hasFocus(), !byTab);
+    }
+}
+
+}  // namespace
+}  // namespace options_test

@@ -1,0 +1,119 @@
+#include "common/ui/views/key_place.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// Hidden on purpose (itself or a parent up to the scope): a control only waiting for its first show
+// after being laid out still counts.
+bool hiddenBelow(const QWidget* widget, const QWidget* scope) {
+    for (const QWidget* at = widget; at != nullptr && at != scope; at = at->parentWidget()) {
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QList<QWidget*> KeyPlace::stopsIn(const QWidget* scope) {
+    QList<QWidget*> stops;
+    if (scope == nullptr) {
+        return stops;
+    }
+    // The focus chain is the Tab order; it runs through the whole window and back.
+    QWidget* at = scope->nextInFocusChain();
+    for (int guard = 0; at != nullptr && at != scope && guard < 100000; ++guard, at = at->nextInFocusChain()) {
+        if (scope->isAncestorOf(at) && (at->focusPolicy() & Qt::TabFocus) != 0 && at->isEnabled() &&
+            at->focusProxy() == nullptr && !hiddenBelow(at, scope)) {
+            stops.append(at);
+        }
+    }
+    return stops;
+}
+
+KeyPlace KeyPlace::in(QWidget* scope) {
+    KeyPlace place;
+    QWidget* focus = scope != nullptr ? scope->window()->focusWidget() : nullptr;
+    if (focus == nullptr || !scope->isAncestorOf(focus)) {
+        return place;
+    }
+    place._scope = scope;
+    place._control = focus;
+    place._index = int(stopsIn(scope).indexOf(focus));
+    return place;
+}
+
+void KeyPlace::giveKeysTo(QWidget* control) {
+    if (control == nullptr) {
+        return;
+    }
+    QList<QWidget*> waiting;
+    for (QWidget* at = control; at != nullptr && !at->isVisible() && !at->isWindow(); at = at->parentWidget()) {
+        if (at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            waiting.clear();
+            break;
+        }
+        waiting.prepend(at);
+    }
+    if (!waiting.isEmpty() && waiting.front()->parentWidget() != nullptr && waiting.front()->parentWidget()->isVisible()) {
+        waiting.front()->show();
+    }
+    control->setFocus(Qt::OtherFocusReason);
+}
+
+void KeyPlace::restore() const {
+    if (_scope == nullptr || _index < 0) {
+        return;
+    }
+    // The control itself when the rebuild kept it (a field above the rebuilt rows).
+    if (_control != nullptr && !hiddenBelow(_control, _scope) && _scope->isAncestorOf(_control)) {
+        giveKeysTo(_control);
+        return;
+    }
+    const QList<QWidget*> stops = stopsIn(_scope);
+    if (!stops.isEmpty()) {
+        giveKeysTo(stops.at(std::min<qsizetype>(_index, stops.size() - 1)));
+    }
+}
+
+void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {
+    if (anchor == nullptr || part == nullptr || anchor == part || anchor->window() != part->window() ||
+        part->isAncestorOf(anchor)) {
+        return;
+    }
+    // The part's widgets in their Tab order, starting with the part.
+    QList<QWidget*> moving{part};
+    for (QWidget* at = part->nextInFocusChain(); at != part; at = at->nextInFocusChain()) {
+        if (part->isAncestorOf(at)) {
+            moving.append(at);
+        }
+    }
+    // After the anchor's own last widget (its widgets need not follow each other: some made later
+    // came last into the window's order). A see-through decoration laid over a control (the focus
+    // ring) never takes the keys and has no place that counts.
+    QWidget* previous = anchor;
+    for (QWidget* at = anchor->nextInFocusChain(); at != anchor; at = at->nextInFocusChain()) {
+        const bool decoration = at->focusPolicy() == Qt::NoFocus && at->testAttribute(Qt::WA_TransparentForMouseEvents);
+        if (anchor->isAncestorOf(at) && at != part && !part->isAncestorOf(at) && !decoration) {
+            previous = at;
+        }
+    }
+    for (QWidget* widget : moving) {
+        // One whose proxy takes its keys goes with its proxy.
+        if (widget->focusProxy() != nullptr) {
+            continue;
+        }
+        // Qt orders only widgets that take the focus: each takes it for the move.
+        const Qt::FocusPolicy before = previous->focusPolicy();
+        const Qt::FocusPolicy own = widget->focusPolicy();
+        previous->setFocusPolicy(Qt::FocusPolicy(before | Qt::TabFocus));
+        widget->setFocusPolicy(Qt::FocusPolicy(own | Qt::TabFocus));
+        QWidget::setTabOrder(previous, widget);
+        previous->setFocusPolicy(before);
+        widget->setFocusPolicy(own);
+        previous = widget;
+    }
+}
