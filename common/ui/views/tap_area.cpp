@@ -15,8 +15,14 @@ TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    if (_options.backdrop) {
+        _options.feedback = false;
+        setCursor(Qt::ArrowCursor);
+        setFocusPolicy(Qt::NoFocus);
+    } else {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
     setAttribute(Qt::WA_Hover);
     if (_options.radius > 0) {
         FocusRing::setShape(this, _options.radius);

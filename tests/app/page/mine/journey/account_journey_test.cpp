@@ -1,8 +1,9 @@
 // A user's account from the mine tab, in the real application against the loopback server with the
 // demo: Alice signs out and a new user signs in by SMS code and sees none of her ledgers; he makes a
 // ledger of his own from the home menu (its room opens beside the list, chosen in it); he switches
-// to English and to the dark theme (the open screens follow at once), edits his nickname, changes
-// his password, signs out (the token leaves the owner-only file) and signs in with the new password.
+// to English and to the dark theme (chosen by the keys alone; the open screens follow at once), edits
+// his nickname, changes his password, signs out (the token leaves the owner-only file) and signs in
+// with the new password.
 // No sign-out tells the user that the sign-in expired, and nothing reaches the server without its
 // token once the token is gone (the stream's pings, the chat's timer, the sign-out's own request).
 // The journey runs in a child process of this program, so a crash on the way fails it too.
@@ -36,6 +37,7 @@
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/text_editor/single_text_editor_page.h"
 #include "common/ui/toast/toast_utils.h"
@@ -54,6 +56,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -62,6 +65,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -147,6 +151,53 @@ TabMinePage* openMineTab() {
     waitFor([&] { return (mine = visibleChild<TabMinePage>(homePage())) != nullptr && !mine->firstGroup().isEmpty(); },
             QStringLiteral("the mine tab"));
     return mine;
+}
+
+// The dark theme chosen by the keys alone: Enter on the brightness row (reached by Tab) opens its
+// chooser, Tab goes down to "Dark Mode" and Enter takes it; the keys are back on the brightness row,
+// ringed, once the rows are made anew in the new theme.
+void chooseDarkByTheKeys(TabMinePage* mine) {
+    MineTile* row = mine->tile(QStringLiteral("Brightness"));
+    if (row == nullptr) {
+        fail(QStringLiteral("no brightness row"));
+        return;
+    }
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr) {
+            QTest::keyClick(focus, Qt::Key(key), modifiers);
+        }
+        settle();
+    };
+    row->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Tab);
+    if (QApplication::focusWidget() != row || FocusRing::shownOn() != row) {
+        fail(QStringLiteral("Tab does not reach the brightness row with the ring"));
+        return;
+    }
+    press(Qt::Key_Return);
+    const auto onDark = [] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr) {
+            return false;
+        }
+        const auto labels = focus->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const QLabel* label) { return label->text() == QStringLiteral("Dark Mode"); });
+    };
+    for (int i = 0; i < 8 && !onDark(); ++i) {
+        press(Qt::Key_Tab);
+    }
+    if (!onDark()) {
+        fail(QStringLiteral("Tab does not reach \"Dark Mode\" in the chooser"));
+        return;
+    }
+    press(Qt::Key_Return);
+    waitFor([&] {
+        MineTile* now = mine->tile(QStringLiteral("Brightness"));
+        return KitStyle::isDark() && now != nullptr && QApplication::focusWidget() == now && FocusRing::shownOn() == now;
+    }, QStringLiteral("the keys back on the brightness row, ringed, in the dark theme"));
 }
 
 template <typename Page>
@@ -268,7 +319,7 @@ void journey(QWidget& window) {
     TabMinePage* mine = openMineTab();
     AppStart::current()->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
     waitFor([&] { return mine->tile(QStringLiteral("Language Select")) != nullptr; }, QStringLiteral("the mine tab in English"));
-    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    chooseDarkByTheKeys(mine);
     waitFor([&] {
         MineTile* tile = mine->tile(QStringLiteral("Brightness"));
         return tile != nullptr && tile->description() == QStringLiteral("Dark Mode");
