@@ -439,21 +439,18 @@ TEST_F(FamilyPagesTest, ARefusedDetailReloadAfterUnbindingIsTold) {
 
 }  // namespace
 
-// A member edited by the keys alone, as a desktop user does: Tab to "Birthday" (ringed), Enter opens
-// the date sheet, the arrows turn its wheels and Enter on "Confirm" takes the date; the keys are back
-// on the field. Space on "Member Type" opens its sheet, Tab and Enter choose "friend", the keys are
-// back on the field; Enter on "Submit" sends both.
+// A member edited by the keys alone, as a desktop user does: from the member's page Enter on the edit
+// action opens the editor; Tab to "Birthday" (ringed), Enter opens the date sheet, the arrows turn its
+// wheels and Enter on "Confirm" takes the date; the keys are back on the field. Space on "Member Type"
+// opens its sheet, Tab and Enter choose "friend", the keys are back on the field; Enter on "Submit"
+// sends both, and the keys are back on the edit action of the member's page, made anew.
 TEST_F(FamilyPagesTest, AMembersBirthdayAndTypeAreSetByTheKeysAlone) {
     FocusRing::install();
     ScopedService<DialogPresenter> sheets{std::make_shared<WidgetDialogs>()};
     asAlice();
-    auto* editor = open<AddFamilyRolePage>(
-        QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.babyMember));
-    ASSERT_NE(editor, nullptr);
+    auto* view = open<ViewFamilyRolePage>(memberViewRoute(world.babyMember));
+    ASSERT_NE(view, nullptr);
     QApplication::setActiveWindow(&window->window());
-    editor->birthday().setText(QStringLiteral("2020/01/02"));
-    QWidget* birthday = editor->findChild<UserText*>(QStringLiteral("memberBirthday"))->lineEdit();
-    QWidget* type = editor->findChild<UserTextBase*>(QStringLiteral("memberTypeField"))->lineEdit();
     const auto press = [&](Qt::Key key) {
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus != nullptr ? focus : &window->window(), key);
@@ -466,6 +463,14 @@ TEST_F(FamilyPagesTest, AMembersBirthdayAndTypeAreSetByTheKeysAlone) {
         }
         return target(QApplication::focusWidget());
     };
+    const auto editAction = [](QWidget* w) { return w != nullptr && w->objectName() == QLatin1String("memberEditAction"); };
+    ASSERT_TRUE(tabTo(editAction));
+    press(Qt::Key_Return);
+    AddFamilyRolePage* editor = nullptr;
+    ASSERT_TRUE(settle([&] { return (editor = window->shown<AddFamilyRolePage>()) != nullptr; }));
+    editor->birthday().setText(QStringLiteral("2020/01/02"));
+    QWidget* birthday = editor->findChild<UserText*>(QStringLiteral("memberBirthday"))->lineEdit();
+    QWidget* type = editor->findChild<UserTextBase*>(QStringLiteral("memberTypeField"))->lineEdit();
     ASSERT_TRUE(tabTo([&](QWidget* w) { return w == birthday; }));
     EXPECT_EQ(FocusRing::shownOn(), birthday);
 
@@ -506,4 +511,6 @@ TEST_F(FamilyPagesTest, AMembersBirthdayAndTypeAreSetByTheKeysAlone) {
     }
     EXPECT_EQ(fields.value(QStringLiteral("birthday")), QStringLiteral("2021/02/02"));
     EXPECT_EQ(fields.value(QStringLiteral("type")), QStringLiteral("1"));
+    ASSERT_TRUE(settle([&] { return window->shown<AddFamilyRolePage>() == nullptr && editAction(QApplication::focusWidget()); }));
+    EXPECT_EQ(FocusRing::shownOn(), QApplication::focusWidget());
 }

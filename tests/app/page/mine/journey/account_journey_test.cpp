@@ -30,6 +30,7 @@
 #include "app/utils/privacy/privacy_dialog.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/custom_dialog.h"
+#include "common/ui/dialog/select_sheet.h"
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
@@ -56,7 +57,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -65,7 +65,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -156,46 +155,47 @@ TabMinePage* openMineTab() {
 // The dark theme chosen by the keys alone: Enter on the brightness row (reached by Tab) opens its
 // chooser, Tab goes down to "Dark Mode" and Enter takes it; the keys are back on the brightness row,
 // ringed, once the rows are made anew in the new theme.
-void chooseDarkByTheKeys(TabMinePage* mine) {
-    MineTile* row = mine->tile(QStringLiteral("Brightness"));
-    if (row == nullptr) {
+void chooseDarkByTheKeys() {
+    // The tab and its rows may be made anew on the way (the language just chosen): the row shown is
+    // looked up each time.
+    const auto row = []() -> MineTile* {
+        TabMinePage* mine = visibleChild<TabMinePage>(homePage());
+        return mine != nullptr ? mine->tile(QStringLiteral("Brightness")) : nullptr;
+    };
+    if (row() == nullptr) {
         fail(QStringLiteral("no brightness row"));
         return;
     }
-    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const auto press = [](int key) {
         QWidget* focus = QApplication::focusWidget();
-        if (focus != nullptr) {
-            QTest::keyClick(focus, Qt::Key(key), modifiers);
-        }
+        QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), Qt::Key(key));
         settle();
     };
-    row->setFocus(Qt::OtherFocusReason);
-    press(Qt::Key_Backtab, Qt::ShiftModifier);
-    press(Qt::Key_Tab);
-    if (QApplication::focusWidget() != row || FocusRing::shownOn() != row) {
-        fail(QStringLiteral("Tab does not reach the brightness row with the ring"));
+    // Tab from where the keys are (the language row chosen last) to the brightness row.
+    for (int i = 0; i < 40 && QApplication::focusWidget() != row(); ++i) {
+        press(Qt::Key_Tab);
+    }
+    if (!waitFor([&] { return row() != nullptr && QApplication::focusWidget() == row() && FocusRing::shownOn() == row(); },
+                 QStringLiteral("the keys on the brightness row, ringed"))) {
         return;
     }
     press(Qt::Key_Return);
-    const auto onDark = [] {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus == nullptr) {
-            return false;
-        }
-        const auto labels = focus->findChildren<QLabel*>();
-        return std::any_of(labels.begin(), labels.end(),
-                           [](const QLabel* label) { return label->text() == QStringLiteral("Dark Mode"); });
-    };
-    for (int i = 0; i < 8 && !onDark(); ++i) {
+    // The chooser's rows: system, light, dark.
+    SelectSheet* chooser = nullptr;
+    if (!waitFor([&] { return (chooser = visibleChild<SelectSheet>(navigator())) != nullptr; },
+                 QStringLiteral("the theme chooser"))) {
+        return;
+    }
+    for (int i = 0; i < 8 && QApplication::focusWidget() != chooser->row(2); ++i) {
         press(Qt::Key_Tab);
     }
-    if (!onDark()) {
-        fail(QStringLiteral("Tab does not reach \"Dark Mode\" in the chooser"));
+    if (QApplication::focusWidget() != chooser->row(2) || FocusRing::shownOn() != chooser->row(2)) {
+        fail(QStringLiteral("Tab does not reach \"Dark Mode\" in the chooser with the ring"));
         return;
     }
     press(Qt::Key_Return);
     waitFor([&] {
-        MineTile* now = mine->tile(QStringLiteral("Brightness"));
+        MineTile* now = row();
         return KitStyle::isDark() && now != nullptr && QApplication::focusWidget() == now && FocusRing::shownOn() == now;
     }, QStringLiteral("the keys back on the brightness row, ringed, in the dark theme"));
 }
@@ -319,7 +319,7 @@ void journey(QWidget& window) {
     TabMinePage* mine = openMineTab();
     AppStart::current()->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
     waitFor([&] { return mine->tile(QStringLiteral("Language Select")) != nullptr; }, QStringLiteral("the mine tab in English"));
-    chooseDarkByTheKeys(mine);
+    chooseDarkByTheKeys();
     waitFor([&] {
         MineTile* tile = mine->tile(QStringLiteral("Brightness"));
         return tile != nullptr && tile->description() == QStringLiteral("Dark Mode");
