@@ -45,7 +45,7 @@ QList<LinkText::Link> anchorsOf(const QTextDocument& document) {
 LinkText::LinkText(QWidget* parent) : QWidget(parent), _document(new QTextDocument(this)) {
     _document->setDocumentMargin(0);
     _document->setUndoRedoEnabled(false);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -60,6 +60,8 @@ void LinkText::setHtml(const QString& html) {
     _document->setDefaultFont(font());
     _document->setHtml(html);
     _links = anchorsOf(*_document);
+    // The links are the stops; a text without one is none.
+    setFocusPolicy(_links.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     _focused = -1;
     _pressed = -1;
     _laidOutWidth = -1;
