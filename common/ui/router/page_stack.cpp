@@ -206,9 +206,12 @@ void PageStack::_notify(F&& call) {
 void PageStack::_insert(PageRoute* route, qsizetype index) {
     route->setParent(this);
     // Taken before the content is made: a field of the content may take the focus as it is built.
-    // A route that comes on top gives the keys back there when it closes.
+    // A route that comes on top gives the keys back there when it closes. A page is opened from a
+    // control: keys left in a field the page covers (the mouse opened it) do not go back into typing
+    // there, which the page ended.
     if (PageRoute* below = top(); below != nullptr && (index < 0 || index == _routes.size())) {
-        if (FocusPlace place = FocusPlace::of(hostOf(below)); !place.isEmpty()) {
+        FocusPlace place = FocusPlace::of(hostOf(below));
+        if (!place.isEmpty() && (route->isOverlay() || !FocusPlace::typesText(place.control()))) {
             _openers.insert(route, {below, std::move(place)});
         }
     }

@@ -1,5 +1,10 @@
 #include "common/ui/style/focus_place.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 namespace {
 
 bool placeUsable(const QWidget* widget) {
@@ -38,6 +43,19 @@ QList<QWidget*> FocusPlace::tabStops(const QWidget* within) {
         }
     }
     return stops;
+}
+
+bool FocusPlace::typesText(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !plain->isReadOnly();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        return !rich->isReadOnly();
+    }
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
 bool FocusPlace::restore(Qt::FocusReason reason) const {

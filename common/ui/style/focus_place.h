@@ -15,6 +15,8 @@ public:
     static FocusPlace of(QWidget* within);
     // The tab stops of `within` shown with it, in the order Tab goes.
     static QList<QWidget*> tabStops(const QWidget* within);
+    // Whether `widget` is a field the keys type into (an editable line or text), not a control.
+    static bool typesText(const QWidget* widget);
 
     bool isEmpty() const { return _index < 0; }
     QWidget* within() const { return _within; }

@@ -1,6 +1,7 @@
 #include "common/ui/style/focus_ring.h"
 
-#include <QAbstractSpinBox>
+#include "common/ui/style/focus_place.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -8,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <utility>
@@ -56,24 +55,10 @@ protected:
 FocusRing* installedRing = nullptr;
 
 bool showsItsOwnFocus(const QWidget* widget) {
-    if (ringLooks().value(widget).drawnByItself) {
-        return true;
-    }
-    // An editable text shows its caret; a read-only one (a field that opens a chooser, a text that
-    // scrolls by keys) shows nothing of its own.
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
-        return !line->isReadOnly();
-    }
-    if (qobject_cast<const QAbstractSpinBox*>(widget) != nullptr || qobject_cast<const QLabel*>(widget) != nullptr) {
-        return true;
-    }
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
-        return !plain->isReadOnly();
-    }
-    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
-        return !rich->isReadOnly();
-    }
-    return false;
+    // An editable text shows its caret and a label its focused link; a read-only field (one that
+    // opens a chooser, a text that scrolls by keys) shows nothing of its own.
+    return ringLooks().value(widget).drawnByItself || FocusPlace::typesText(widget) ||
+           qobject_cast<const QLabel*>(widget) != nullptr;
 }
 
 bool isTabStop(const QWidget* widget) {
