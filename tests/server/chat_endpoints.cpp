@@ -378,14 +378,38 @@ void installChatEndpoints(ServerContext& context) {
     // The event stream: the token alone identifies the user; no signature, no common fields.
     context.http().exemptFromSignature("/sse/client/connect");
     context.http().route("POST", "/sse/client/connect", [&context](const RecordedRequest& request) {
-        const auto userId =
-            context.withState([&](const ServerState& state) { return state.userOfToken(request.header("token")); });
-        if (!userId) {
-            const Json envelope{
-                {"status", false}, {"code", server_code::tokenExpired}, {"message", "登录已过期，请重新登录"}};
-            return Reply::raw(401, envelope.dump(), "application/json;charset=utf-8");
-        }
-        return Reply::streamed(context.events().open(*userId));
+        const Json body = request.json();
+        return context.withState([&](ServerState& state) {
+            const auto userId = state.userOfToken(request.header("token"));
+            if (!userId) {
+                const Json envelope{
+                    {"status", false}, {"code", server_code::tokenExpired}, {"message", "登录已过期，请重新登录"}};
+                return Reply::raw(401, envelope.dump(), "application/json;charset=utf-8");
+            }
+            auto channel = context.events().open(*userId);
+            // What came after each ledger's position in the body goes out first, then what is pushed
+            // from now on: the state stays locked in between, so no message falls between the two.
+            const Json list =
+                body.is_object() && context.replayOnConnect ? body.value("familyList", Json::array()) : Json::array();
+            for (const auto& entry : list.is_array() ? list : Json::array()) {
+                if (!entry.is_object() || !entry.value("familyId", Json()).is_number_integer() ||
+                    !entry.value("msgId", Json()).is_number_integer() || entry.value("direction", 0) != next) {
+                    continue;
+                }
+                const LedgerRecord* ledger = state.ledger(entry["familyId"].get<qint64>());
+                const qint64 after = entry["msgId"].get<qint64>();
+                if (ledger == nullptr || !ledger->hasUser(*userId) || after <= 0) {
+                    continue;
+                }
+                for (const MessageRecord* m : pageOf(*ledger, after, next)) {
+                    const std::string name = m->loadDataType() >= load_type::statusMessageUpdate
+                                                 ? "FAMILY_MESSAGE_STATUS_TEXT"
+                                                 : "FAMILY_MESSAGE_NEW";
+                    channel->pushEvent(name, context.messageEvent(state, *ledger, *m, name, *userId));
+                }
+            }
+            return Reply::streamed(std::move(channel));
+        });
     });
 }
 

@@ -117,6 +117,11 @@ std::vector<std::shared_ptr<EventChannel>> EventHub::openChannels(qint64 userId)
     return out;
 }
 
+void EventChannel::pushEvent(const std::string& name, const nlohmann::ordered_json& data) {
+    // Compact JSON never holds a line break, so the data is one line.
+    pushEvent(name, dumpJson(data));
+}
+
 std::size_t EventHub::push(qint64 userId, const std::string& name, const nlohmann::ordered_json& data) {
     const auto channels = openChannels(userId);
     if (channels.empty()) {

@@ -45,6 +45,7 @@ public:
     bool isOpen() const;
     // Queues a named event; the data is written as one "data:" line.
     void pushEvent(const std::string& name, const std::string& data);
+    void pushEvent(const std::string& name, const nlohmann::ordered_json& data);
     // Ends the stream after what is queued.
     void close();
 

@@ -7,6 +7,9 @@
 #include "tests/server/family_endpoints.h"
 #include "tests/server/overview_endpoints.h"
 #include "tests/server/user_endpoints.h"
+#include "tests/server/zone_time.h"
+
+#include <QUuid>
 
 namespace qbtest {
 
@@ -132,8 +135,16 @@ void LoopbackServer::failWithEnvelope(const std::string& path, int code, const s
     scriptFor(_http, requestPath(path), Reply::fail(code, message), times);
 }
 
+void LoopbackServer::answerWithoutData(const std::string& path, int times) {
+    scriptFor(_http, requestPath(path), Reply::ok(), times);
+}
+
 void LoopbackServer::delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times) {
     _http.delayAnswers(requestPath(path), delay, times);
+}
+
+void LoopbackServer::holdMadeAnswers(const std::string& path, std::chrono::milliseconds delay, int times) {
+    _http.holdMadeAnswers(requestPath(path), delay, times);
 }
 
 void LoopbackServer::dropConnections(const std::string& path, int times) {
@@ -158,6 +169,27 @@ void LoopbackServer::setPingFailure(int code) {
 
 void LoopbackServer::setTextCoordinates(bool on) {
     _context->textCoordinates = on;
+}
+
+void LoopbackServer::setReplayOnConnect(bool on) {
+    _context->replayOnConnect = on;
+}
+
+qint64 LoopbackServer::postText(qint64 familyId, qint64 memId, const std::string& text) {
+    return _context->editState([&](ServerState& state) -> qint64 {
+        LedgerRecord* ledger = state.ledger(familyId);
+        const MemberRecord* member = ledger != nullptr ? ledger->member(memId) : nullptr;
+        if (member == nullptr) {
+            return 0;
+        }
+        const QDateTime now = _context->now();
+        const std::string guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        MessageRecord& message = state.appendMessage(*ledger, memId, member->userId, guid, load_type::text,
+                                                     Json{{"text", text}}, now, zone_time::zone8Text(now),
+                                                     zone_time::kServerOffsetMinutes);
+        _context->pushMessage(state, *ledger, message, "FAMILY_MESSAGE_NEW");
+        return message.msgId();
+    });
 }
 
 void LoopbackServer::clearFailures() {

@@ -92,8 +92,12 @@ public:
     void failWithStatus(const std::string& path, int httpStatus, const std::string& text, int times = kAlways);
     // Requests to `path` answer an envelope with status false and this code.
     void failWithEnvelope(const std::string& path, int code, const std::string& message, int times = kAlways);
+    // Requests to `path` answer an envelope with status true and no data.
+    void answerWithoutData(const std::string& path, int times = kAlways);
     // Answers to `path` are held back this long first (at most TestServer::maxDelay), then given.
     void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = kAlways);
+    // Answers to `path` are made at once and sent this much later: a change meanwhile is not in them.
+    void holdMadeAnswers(const std::string& path, std::chrono::milliseconds delay, int times = kAlways);
     // Requests to `path` get the headers and then a closed connection.
     void dropConnections(const std::string& path, int times = kAlways);
     // Requests to `path` are not handled: the connection closes without a byte of answer.
@@ -106,8 +110,16 @@ public:
     void setPingFailure(int code);
     // Charges are answered with their coordinates as texts.
     void setTextCoordinates(bool on);
-    // Turns every switch off.
+    // Turns every switch off (the replay below stays as set).
     void clearFailures();
+    // Whether a stream's connect sends first what came after each ledger's position in its body
+    // (on by default); off, a client has only its own loads to fill what the stream missed.
+    void setReplayOnConnect(bool on);
+
+    // ---- as a member would ----
+    // A text of member `memId` in the ledger, taken as the send call takes one (a guid of its own) and
+    // pushed to the open streams; its msgId, 0 when the ledger or member is unknown.
+    qint64 postText(qint64 familyId, qint64 memId, const std::string& text);
 
     // The request path a switch means: known roots stay, anything else is under "/api".
     static std::string requestPath(const std::string& path);

@@ -165,25 +165,29 @@ void ServerContext::saveLocked() {
     writeAtomically(QString::fromStdString(_stateFile), QByteArray::fromStdString(text));
 }
 
-void ServerContext::pushMessage(const ServerState& state, const LedgerRecord& ledger, const MessageRecord& message,
-                                const std::string& name, const std::string& deviceSequence) {
+Json ServerContext::messageEvent(const ServerState& state, const LedgerRecord& ledger, const MessageRecord& message,
+                                const std::string& name, qint64 userId, const std::string& deviceSequence) const {
     const MemberRecord* sender = ledger.member(message.memId());
     const UserRecord* senderUser = sender != nullptr ? state.user(sender->userId) : nullptr;
+    return Json{{"businessType", name},
+                {"familyId", ledger.familyId},
+                {"senderId", message.memId()},
+                {"msgId", message.msgId()},
+                {"senderIcon", sender != nullptr ? sender->icon : std::string()},
+                {"senderName", sender != nullptr ? sender->name
+                                                 : (senderUser != nullptr ? senderUser->nickName : std::string())},
+                {"getsenderDeviceSequence", deviceSequence},
+                {"read", message.senderUserId == userId},
+                {"data", state.viewOf(message, ledger.familyId, userId, textCoordinates)}};
+}
+
+void ServerContext::pushMessage(const ServerState& state, const LedgerRecord& ledger, const MessageRecord& message,
+                                const std::string& name, const std::string& deviceSequence) {
     for (qint64 userId : ledger.userIds()) {
         if (_events.openCount(userId) == 0) {
             continue;
         }
-        Json payload{{"businessType", name},
-                     {"familyId", ledger.familyId},
-                     {"senderId", message.memId()},
-                     {"msgId", message.msgId()},
-                     {"senderIcon", sender != nullptr ? sender->icon : std::string()},
-                     {"senderName", sender != nullptr ? sender->name
-                                                      : (senderUser != nullptr ? senderUser->nickName : std::string())},
-                     {"getsenderDeviceSequence", deviceSequence},
-                     {"read", message.senderUserId == userId},
-                     {"data", state.viewOf(message, ledger.familyId, userId, textCoordinates)}};
-        queuePush(userId, name, std::move(payload));
+        queuePush(userId, name, messageEvent(state, ledger, message, name, userId, deviceSequence));
     }
 }
 

@@ -112,12 +112,17 @@ public:
     // ---- switches ----
     std::atomic<bool> textCoordinates{false};
     std::atomic<int> pingFailureCode{0};
+    // A stream's connect first sends what came after each ledger's position in its body.
+    std::atomic<bool> replayOnConnect{true};
 
     // ---- pushes (with the state locked) ----
     // The message to every member user of the ledger, each seeing their own "read" flag, as event
     // `name` with the usual payload around it.
     void pushMessage(const ServerState& state, const LedgerRecord& ledger, const MessageRecord& message,
                      const std::string& name, const std::string& deviceSequence = "");
+    // The event of `message` as user `userId` receives it: `name` with the usual payload around it.
+    Json messageEvent(const ServerState& state, const LedgerRecord& ledger, const MessageRecord& message,
+                      const std::string& name, qint64 userId, const std::string& deviceSequence = "") const;
     // The ledger's current statistics to every member user.
     void pushStatistics(const ServerState& state, const LedgerRecord& ledger, const QDateTime& nowUtc);
     // A status message that is not part of any ledger's list (an invitation to a user not yet in it).

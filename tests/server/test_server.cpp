@@ -293,10 +293,12 @@ struct TestServer::Impl {
         int remaining = -1;  // negative: every answer
     };
     std::map<std::string, Delay> delays;
+    std::map<std::string, Delay> madeDelays;
     std::map<std::string, int> hangUpsAfterHandling;
 
     bool isUnsigned(const std::string& path) const;
-    std::chrono::milliseconds takeDelay(const std::string& path);
+    std::chrono::milliseconds takeDelay(const std::string& path) { return takeDelayOf(delays, path); }
+    std::chrono::milliseconds takeDelayOf(std::map<std::string, Delay>& from, const std::string& path);
     bool takeHangUpAfterHandling(const std::string& path);
 
     void handle(const httplib::Request& req, httplib::Response& res, std::vector<ReceivedPart> parts,
@@ -461,6 +463,11 @@ void TestServer::delayAnswers(const std::string& path, std::chrono::milliseconds
     _impl->delays[path] = Impl::Delay{delay, times < 0 ? -1 : times};
 }
 
+void TestServer::holdMadeAnswers(const std::string& path, std::chrono::milliseconds delay, int times) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->madeDelays[path] = Impl::Delay{delay, times < 0 ? -1 : times};
+}
+
 void TestServer::hangUpAfterHandling(const std::string& path, int times) {
     std::lock_guard lock(_impl->mutex);
     _impl->hangUpsAfterHandling[path] = times;
@@ -471,6 +478,7 @@ void TestServer::clearScripts() {
     _impl->scripts.clear();
     _impl->onceScripts.clear();
     _impl->delays.clear();
+    _impl->madeDelays.clear();
     _impl->hangUpsAfterHandling.clear();
 }
 
@@ -563,6 +571,7 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
         holdBack(takeDelay(request.path));
         reply = answer(request);
         reply.hangUp = reply.hangUp || takeHangUpAfterHandling(request.path);
+        holdBack(takeDelayOf(madeDelays, request.path));
     }
     holdBack(reply.delay);
     if (reply.hangUp) {
@@ -580,15 +589,15 @@ bool TestServer::Impl::isUnsigned(const std::string& path) const {
                        [&](const std::string& prefix) { return path.rfind(prefix, 0) == 0; });
 }
 
-std::chrono::milliseconds TestServer::Impl::takeDelay(const std::string& path) {
+std::chrono::milliseconds TestServer::Impl::takeDelayOf(std::map<std::string, Delay>& from, const std::string& path) {
     std::lock_guard lock(mutex);
-    auto found = delays.find(path);
-    if (found == delays.end()) {
+    auto found = from.find(path);
+    if (found == from.end()) {
         return std::chrono::milliseconds(0);
     }
     const auto delay = found->second.delay;
     if (found->second.remaining > 0 && --found->second.remaining == 0) {
-        delays.erase(found);
+        from.erase(found);
     }
     return delay;
 }

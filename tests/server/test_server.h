@@ -139,6 +139,9 @@ public:
     // Holds back the next `times` answers to `path` (every answer when `times` is negative) by
     // `delay`, capped at maxDelay; the answer itself is unchanged.
     void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = -1);
+    // The same, but each answer is made when its request comes and only its sending waits: what
+    // changes on the server meanwhile is not in it.
+    void holdMadeAnswers(const std::string& path, std::chrono::milliseconds delay, int times = -1);
     // The next `times` requests to `path` are handled as usual, then their connection closes without
     // a byte of the answer (what they did on the server stands).
     void hangUpAfterHandling(const std::string& path, int times);

@@ -15,6 +15,7 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
+#include "app/core/network_api/family/family_api.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
@@ -84,11 +85,10 @@ ChatController::~ChatController() {
 }
 
 void ChatController::onReady() {
-    _lifecycleSubscription = eventBus().onMessage<QString>(
-        XEvent::appLifecycleState, this,
-        [this](const EventMessage<QString>& message) { _onAppLifecycleEvent(message.data); });
-    _httpSuccessSubscription = eventBus().onMessage<QString>(
-        XEvent::httpSuccess, this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
+    _lifecycleSubscription = eventBus().onMessage<XEvent::appLifecycleState>(
+        this, [this](const EventMessage<QString>& message) { _onAppLifecycleEvent(message.data); });
+    _httpSuccessSubscription = eventBus().onMessage<XEvent::httpSuccess>(
+        this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
     _device.watchConnectivity(
         _life.bind([this](const QList<ConnectivityKind>& results) { _onConnectivityChangedEvent(results); }));
     // The remote load's retry runs while the stream is still connecting, when it sends nothing:
@@ -335,7 +335,6 @@ void ChatController::_loadJoinedRoom(const std::shared_ptr<ChatRoom>& room) {
 void ChatController::stopSession() {
     // Ends whatever the session still had running (loads, sends, receipts), the timer and the stream.
     _joinedDuringLoad.clear();
-    _reloadingRefusedLedgers.clear();
     _session.renew();
     _sync->reset();
     _merge->reset();
@@ -453,16 +452,12 @@ QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> ChatController::
 void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
     const qint64 familyId = failure.familyId();
     const bool refused = failure.reason() == ChatSendError::refused && failure.call();
-    if (refused && familyId > 0 && !_reloadingRefusedLedgers.contains(familyId)) {
+    if (refused && familyId > 0) {
         // The server said no to the message: the ledger may have changed under the user (another
         // member of theirs, or no membership at all). Its detail again, once for however many sends
-        // it refused: a ledger no longer theirs closes and the user is told that, not the raw answer.
-        _reloadingRefusedLedgers.insert(familyId);
-        auto reload = [](ChatController* self, qint64 familyId, LifeToken session) -> QCoro::Task<void> {
-            co_await session.guard(self->_ledgers.reloadFamilyDetail(familyId));
-            self->_reloadingRefusedLedgers.remove(familyId);
-        };
-        startGuarded(reload(this, familyId, _session.token()), QStringLiteral("the ledger of a refused send"));
+        // and loads it refused: a ledger no longer theirs closes and the user is told that, not the
+        // raw answer.
+        _merge->reloadRefusedLedger(familyId);
     }
     if (refused && saysFamilyGone(*failure.call())) {
         return;

@@ -174,8 +174,6 @@ private:
     std::shared_ptr<FamilyListScroller> _familyListScroller;
     // Ledgers joined while a remote load ran.
     QSet<qint64> _joinedDuringLoad;
-    // Ledgers whose detail loads again after the server refused a send there.
-    QSet<qint64> _reloadingRefusedLedgers;
     std::optional<int> _lastUnreadFamilyIndex;
     EventSubscription _lifecycleSubscription;
     EventSubscription _httpSuccessSubscription;

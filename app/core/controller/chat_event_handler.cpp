@@ -210,7 +210,6 @@ Expected<ChatEventTaken, ChatEventError> ChatEventHandler::processFamilyMessageN
         messages = ChatResponseSendExtension::toChatMessages(*message.batchData(), room.get(), user);
     }
     const std::size_t received = messages.size();
-    ChatMerge::noteReceived(*room, messages);
     messages = chatEventsOwnMessages(std::move(messages), familyId, *room);
     const ChatEventTaken taken{int(messages.size()), int(received - messages.size())};
     if (!messages.empty()) {

@@ -10,6 +10,8 @@
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 
+#include <algorithm>
+
 ChatMerge::ChatMerge(ChatRoomDataManager& rooms, const ChatApi& api,
                      const ChatSignedInUser& user, ChatLedgers& ledgers)
     : _rooms(rooms), _api(api), _user(user), _ledgers(ledgers) {}
@@ -44,13 +46,20 @@ void ChatMerge::updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatM
     }
 }
 
-void ChatMerge::noteReceived(ChatRoom& room, const ChatMessages& messages) {
-    if (const std::optional<qint64> newest = getMessageListMaxMsgId(messages); newest && *newest > 0) {
-        room.receivedUpToMsgId = std::max(room.receivedUpToMsgId.value_or(0), *newest);
+void ChatMerge::reloadRefusedLedger(qint64 familyId) {
+    if (familyId <= 0 || _reloadingRefused.contains(familyId)) {
+        return;
     }
+    _reloadingRefused.insert(familyId);
+    auto reload = [](ChatMerge* self, qint64 familyId, LifeToken session) -> QCoro::Task<void> {
+        co_await session.guard(self->_ledgers.reloadFamilyDetail(familyId));
+        self->_reloadingRefused.remove(familyId);
+    };
+    startGuarded(reload(this, familyId, _session.token()), QStringLiteral("the detail of a refused ledger"));
 }
 
-ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
+ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response,
+                                              const QList<FamilyMessageRequest>& asked) {
     if (!response.status()) {
         return ChatLoadResult::failure({ChatLoadError::requestFailed, response});
     }
@@ -69,11 +78,19 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
             continue;
         }
         bool changed = false;
+        std::optional<qint64> newest;
         if (entry.messageVOList() && !entry.messageVOList()->isEmpty()) {
             const ChatMessages messages = ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user);
             updateMessage(room, messages);
-            noteReceived(*room, messages);
+            newest = getMessageListMaxMsgId(messages);
             changed = true;
+        }
+        // Moved after the merge: the position never stands above what the room holds.
+        const auto request = std::find_if(asked.cbegin(), asked.cend(),
+                                          [id](const FamilyMessageRequest& r) { return r.familyId() == id; });
+        if (request != asked.cend() && request->direction() != MessageDirection::prev) {
+            const qint64 from = request->direction() == MessageDirection::next ? request->msgId() : 0;
+            room->messages()->advanceSyncedUpTo(from, newest);
         }
         if (entry.familyStatistics()) {
             _rooms.updateStatistics(id, *entry.familyStatistics(), entry.familyStatisticsMap(), room.get());

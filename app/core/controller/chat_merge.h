@@ -3,8 +3,12 @@
 #include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/chat_server/chat_response_list.h"
+#include "app/core/network_api/chat/family_message_request.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/runtime/lifetime.h"
+
+#include <QList>
+#include <QSet>
 
 #include <qcoro/qcorotask.h>
 
@@ -54,23 +58,33 @@ public:
     // Merges a batch into the room (the caller found it, and answers for a ledger without one; the
     // merge never looks a room up); nothing for an empty batch.
     void updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatMessages& messages);
-    // `messages` came from a load or the event stream: the room has received up to the newest of them.
-    static void noteReceived(ChatRoom& room, const ChatMessages& messages);
     // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
-    ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
+    // The rooms of the entries in `asked` (the requests of a load from each room's sync position)
+    // are complete up to their answers' newest message; a page of older messages is not asked so.
+    ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response,
+                                       const QList<FamilyMessageRequest>& asked = {});
+
+    // Asks the detail of a ledger the server refused again (started without waiting): a membership
+    // that changed heals, a ledger no longer the user's closes. One reload per ledger at a time,
+    // however many loads and sends were refused meanwhile.
+    void reloadRefusedLedger(qint64 familyId);
 
     // Sends the read receipt of the room (the given one, else the ledger's) when something is unread
     // or `forced`, then marks the room read: the message number marked, or `noRoom` / `requestFailed`.
     QCoro::Task<ChatReadResult> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId,
                                                   bool forced = false);
 
-    // Sign-out: the receipts in progress end.
-    void reset() { _session.renew(); }
+    // Sign-out: the receipts and reloads in progress end.
+    void reset() {
+        _session.renew();
+        _reloadingRefused.clear();
+    }
 
 private:
     ChatRoomDataManager& _rooms;
     const ChatApi& _api;
     const ChatSignedInUser& _user;
     ChatLedgers& _ledgers;
+    QSet<qint64> _reloadingRefused;
     Lifetime _session;
 };

@@ -3,6 +3,7 @@
 #include "app/core/controller/chat_charge_parser.h"
 #include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_room_operations.h"
+#include "app/core/controller/chat_send_queue.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "common/utils/logger/log.h"
@@ -10,6 +11,8 @@
 #include "common/utils/runtime/clock.h"
 
 #include <QMetaObject>
+
+#include <algorithm>
 
 ChatRoomController::ChatRoomController(ChatRoomOperations operations, const std::shared_ptr<ChatRoom>& room)
     : _operations(operations),
@@ -193,7 +196,10 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
 QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
     const LifeToken life = _life.token();
     const MessageChangeResult result = co_await _operations.withdrawing.doDelete(messages, room());
-    if (life && result) {
+    // Told also when the room's store held none of them but the server deleted them (a charge of
+    // another month, listed by the statistics); not when nothing was deleted anywhere.
+    const bool serverTook = std::any_of(messages.begin(), messages.end(), ChatSendQueue::isStored);
+    if (life && result && (*result > 0 || serverTook)) {
         Q_EMIT messagesWithdrawn(messages);
     }
     co_return result;
@@ -202,6 +208,8 @@ QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMe
 QCoro::Task<MessageChangeResult> ChatRoomController::doRecall(ChatMessageItem message) {
     const LifeToken life = _life.token();
     const MessageChangeResult result = co_await _operations.withdrawing.doRecall(message, room());
+    // Only a message the server holds is recalled: it took the recall, also of one the room's store
+    // does not hold.
     if (life && result) {
         Q_EMIT messagesWithdrawn({message});
     }

@@ -36,8 +36,8 @@ class ChatRoom;
 // the chat controller hands out, so the room is there for the controller's whole life).
 //
 // The room (ChatRoom) and its message store (ChatMessageList) announce their own changes; the
-// controller adds a send of the room that failed (for the room's screen) and the messages whose
-// deletion or recall the server took.
+// controller adds a send of the room that failed (for the room's screen) and the messages it
+// deleted or recalled.
 // Screens change the room through the controller's operations.
 class ChatRoomController : public QObject, public MessagePosting {
     Q_OBJECT
@@ -106,8 +106,9 @@ public:
 Q_SIGNALS:
     // A send of this room failed, told once (see ChatSendQueue); the room's screen shows it.
     void sendFailed(const ChatSendFailure& failure);
-    // The server took the deletion or recall of these messages, also of those the room's message
-    // store does not hold (a charge of another month, listed by the statistics).
+    // These messages were deleted or recalled: the server took it (also for those the room's message
+    // store does not hold: a charge of another month, listed by the statistics), or the store alone
+    // removed them (never sent). Not told when nothing was withdrawn anywhere.
     void messagesWithdrawn(const ChatMessages& messages);
 
 private:

@@ -13,6 +13,13 @@
 
 class SSEConnectionController;
 
+// What the stream link tells of a server that answers again.
+enum class StreamAlive {
+    connected,  // the stream connected for the first time since the link's connect
+    back,       // it connected again after it had been lost: its events of the meantime were missed
+    answered,   // a ping's "@pong" came on a connected stream
+};
+
 // The chat controller's way to the event-stream supervisor: the ledger entries and the event handler
 // it connects with, its timer's ticks, presence pings and the disconnect at sign-out. Without a
 // supervisor every call does nothing.
@@ -31,10 +38,13 @@ public:
     // Connects the stream (or pings it when connected) for the ledgers `ledgers` gives at each
     // connect; its business events reach `onEvent` read (either one missing keeps the supervisor's).
     // `onAlive` hears that the server answers again: the stream connected (also by the supervisor's
-    // own reconnects) or a ping's "@pong" came; `back` is true when the stream connected again after
-    // it had been lost, so that its events of the meantime were missed.
+    // own reconnects) or a ping's "@pong" came.
     virtual QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
-                                      std::function<void(bool back)> onAlive);
+                                      std::function<void(StreamAlive)> onAlive);
+    // What `connect` hands the supervisor, without connecting: the server was out of reach, and the
+    // supervisor's own reconnect (its timer rules) opens the stream with these when it comes back.
+    virtual void follow(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
+                        std::function<void(StreamAlive)> onAlive);
     virtual void disconnect();
     // Started without waiting: a presence ping; `disconnect` reports the user offline.
     virtual void ping(bool disconnect);

@@ -7,6 +7,7 @@
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_signed_in_user.h"
 #include "app/core/controller/chat_stream_link.h"
+#include "app/core/network_api/family/family_api.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
@@ -31,6 +32,9 @@ ChatSync::~ChatSync() = default;
 void ChatSync::reset() {
     _busy = false;
     _catchingUp = false;
+    _catchUpPending = false;
+    _catchUpLedgersToo = false;
+    _ledgersStale = false;
     // Ends whatever the signed-out session still had loading.
     _session.renew();
     if (_timer != nullptr) {
@@ -159,6 +163,7 @@ QCoro::Task<ChatSyncResult<>> ChatSync::loadRemote(bool forced) {
     }
     _busy = false;
     _notifyLoadEnded();
+    _runPendingCatchUp();
     co_return loaded;
 }
 
@@ -183,6 +188,8 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     if (!signedIn()) {
         co_return signedOut;
     }
+    // Where each ledger's messages are asked from, taken before anything is awaited.
+    const QList<FamilyMessageRequest> asked = getFamilyMessageRequest();
     note(co_await session.guard(_uses.common.autoLoadCommon(forced)));
     if (!signedIn()) {
         co_return signedOut;
@@ -192,24 +199,9 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     if (!signedIn()) {
         co_return signedOut;
     }
-    noteStep(co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced)), ChatSyncError::ledgersFailed,
-             QStringLiteral("loading the ledger list"));
-    if (!signedIn()) {
-        co_return signedOut;
-    }
-    const ChatLoadResult updatedRooms = co_await session.guard(loadAllRoomsMessages());
-    if (!updatedRooms) {
-        const auto& call = updatedRooms.error().call();
-        if (!call || call->isLocal()) {
-            // The server is out of reach: the stream would not come up either.
-            AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
-            co_return ChatSyncResult<>::failure(failed.value_or(ChatSyncError::messagesFailed));
-        }
-        // The server answered and refused some ledger: the others' events still come.
-        if (!failed) {
-            failed = ChatSyncError::messagesFailed;
-        }
-    }
+    const FamilyResult<> ledgerList = co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced));
+    _ledgersStale = !ledgerList;
+    noteStep(ledgerList, ChatSyncError::ledgersFailed, QStringLiteral("loading the ledger list"));
     if (!signedIn()) {
         co_return signedOut;
     }
@@ -225,14 +217,36 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
         return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();
     };
-    std::function<void(bool)> onAlive = session.bind([this](bool back) {
+    std::function<void(StreamAlive)> onAlive = session.bind([this](StreamAlive alive) {
         if (_ports.onStreamAlive) {
             _ports.onStreamAlive();
         }
-        if (back) {
-            _startCatchUp();
+        // Whatever came between the last complete answer and the stream's open was pushed to
+        // nobody: it loads now (after this load, when the stream opened during it).
+        if (alive != StreamAlive::answered) {
+            requestCatchUp(alive == StreamAlive::back || _ledgersStale);
         }
     });
+    const ChatLoadResult updatedRooms = co_await session.guard(loadAllRoomsMessages(asked));
+    if (!updatedRooms) {
+        const auto& call = updatedRooms.error().call();
+        if (!call || call->isLocal()) {
+            // The server is out of reach: the stream would not come up either. When the
+            // supervisor's own rules open it later, it hands its events on, and what was missed
+            // (the ledger list too) loads then.
+            _ledgersStale = true;
+            _uses.stream.follow(std::move(onEvent), std::move(ledgers), std::move(onAlive));
+            AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+            co_return ChatSyncResult<>::failure(failed.value_or(ChatSyncError::messagesFailed));
+        }
+        // The server answered and refused some ledger: the others' events still come.
+        if (!failed) {
+            failed = ChatSyncError::messagesFailed;
+        }
+    }
+    if (!signedIn()) {
+        co_return signedOut;
+    }
     auto connecting = _uses.stream.connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
     co_await session.guard(std::move(connecting));
     if (!signedIn()) {
@@ -256,47 +270,59 @@ void ChatSync::_notifyLoadEnded() {
     }
 }
 
-QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
+QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<FamilyMessageRequest>> asked) {
     Log::d(QStringLiteral("loadRecentMessage..."));
     const LifeToken session = _session.token();
-    const QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
+    QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
+    if (asked) {
+        // The position taken when the caller began; the member as the ledger lists the user now.
+        for (FamilyMessageRequest& request : requests) {
+            const auto earlier = std::find_if(asked->cbegin(), asked->cend(), [&](const FamilyMessageRequest& r) {
+                return r.familyId() == request.familyId();
+            });
+            if (earlier != asked->cend()) {
+                request = FamilyMessageRequest(request.familyId(), request.memId(), earlier->msgId(), earlier->direction());
+            }
+        }
+    }
     // Quiet: the background sync never shows its failure.
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
-    const ChatLoadResult all = _merge.processListMessages(response);
-    if (all) {
-        for (const FamilyMessageRequest& request : requests) {
-            _resumed(request.familyId());
-        }
-    }
-    if (all || response.isLocal()) {
+    const ChatLoadResult all = _merge.processListMessages(response, requests);
+    // Split only when the server refused a ledger or member it no longer takes from the user: a busy
+    // or unreachable server would refuse each ledger alike, and one call per ledger would only wait
+    // longer.
+    if (all || response.isLocal() || !saysLedgerRefused(response)) {
         co_return all;
     }
     if (requests.size() < 2) {
         // The one ledger refused: its detail again, as for one refused among others below.
         if (!requests.isEmpty()) {
-            _reloadRefusedLedger(requests.first().familyId());
+            _merge.reloadRefusedLedger(requests.first().familyId());
         }
         co_return all;
     }
-    // The server refused the ledgers as a whole: one it no longer takes from the user must not keep
-    // the others from loading. Each goes alone; the first refusal answers, once the others loaded.
+    // One ledger the server no longer takes from the user must not keep the others from loading.
+    // Each goes alone; the first refusal answers, once the others loaded.
     int updated = 0;
     std::optional<Failure<ChatLoadError>> refused;
     for (const FamilyMessageRequest& one : requests) {
         auto single = _uses.api.listMessages({one});
         const auto answer = co_await session.guard(std::move(single));
-        const ChatLoadResult loaded = _merge.processListMessages(answer);
+        const ChatLoadResult loaded = _merge.processListMessages(answer, {one});
         if (loaded) {
-            _resumed(one.familyId());
             updated += *loaded;
             continue;
+        }
+        if (answer.isLocal()) {
+            // The server is out of reach now: the rest would only wait for it as long.
+            co_return loaded;
         }
         Log::w(QStringLiteral("loadRecentMessage: ledger %1 was refused: %2")
                    .arg(one.familyId())
                    .arg(answer.errorMessage()));
-        if (!answer.isLocal()) {
-            _reloadRefusedLedger(one.familyId());
+        if (saysLedgerRefused(answer)) {
+            _merge.reloadRefusedLedger(one.familyId());
         }
         if (!refused) {
             refused = loaded.error();
@@ -308,42 +334,61 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
     co_return updated;
 }
 
-void ChatSync::_resumed(qint64 familyId) {
-    // Asked from where it left the list: that is loaded now. Only the answer to such a request tells
-    // it (a page of older messages does not).
-    if (auto room = _uses.rooms.find(familyId)) {
-        room->resumeAfterMsgId.reset();
+void ChatSync::requestCatchUp(bool ledgersToo) {
+    _catchUpPending = true;
+    _catchUpLedgersToo = _catchUpLedgersToo || ledgersToo;
+    // A load or catch-up under way may have asked before what the stream missed: this one runs
+    // after it, never instead of it.
+    if (!_busy && !_catchingUp) {
+        _runPendingCatchUp();
     }
 }
 
-void ChatSync::_startCatchUp() {
-    // A remote load under way brings it all itself, and one catch-up at a time.
-    if (_busy || _catchingUp) {
+void ChatSync::_runPendingCatchUp() {
+    if (!_catchUpPending || _busy || _catchingUp) {
         return;
     }
-    startGuarded(loggedFailure(_session.guard(catchUp()), QStringLiteral("catching up after the stream came back")),
-                 QStringLiteral("ChatSync.catchUp"));
+    // Started from the event loop: the load that just ended returns first.
+    QMetaObject::invokeMethod(&_owner, _session.token().bind([this] {
+        if (!_catchUpPending || _busy || _catchingUp) {
+            return;
+        }
+        const bool ledgersToo = std::exchange(_catchUpLedgersToo, false);
+        _catchUpPending = false;
+        startGuarded(loggedFailure(_session.guard(catchUp(ledgersToo)),
+                                   QStringLiteral("catching up after the stream connected")),
+                     QStringLiteral("ChatSync.catchUp"));
+    }), Qt::QueuedConnection);
 }
 
-QCoro::Task<ChatSyncResult<>> ChatSync::catchUp() {
-    if (_busy || _catchingUp || !_uses.user.isLogined()) {
+QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
+    if (!_uses.user.isLogined()) {
         co_return Done{};
     }
-    Log::d(QStringLiteral("the event stream came back: loading what it missed"));
+    if (_busy || _catchingUp) {
+        requestCatchUp(ledgersToo);
+        co_return Done{};
+    }
+    Log::d(QStringLiteral("the event stream connected: loading what it could not bring"));
     const LifeToken session = _session.token();
     const LifeToken life = _life.token();
     // Its own flag: a remote load asked meanwhile (a refresh, the network back) must not find the
     // sync busy and return having loaded nothing.
     _catchingUp = true;
+    // Where each ledger's messages are asked from, taken before anything is awaited.
+    const QList<FamilyMessageRequest> asked = getFamilyMessageRequest();
     std::optional<ChatSyncError> failed;
     try {
         // Ledgers joined, left or changed meanwhile, then every listed ledger's newer messages and
         // totals (the open room merges them in order).
-        if (logFailure(co_await session.guard(_uses.ledgers.loadRemoteFamilies(true)),
-                       QStringLiteral("catching up: the ledger list"))) {
-            failed = ChatSyncError::ledgersFailed;
+        if (ledgersToo) {
+            const FamilyResult<> ledgerList = co_await session.guard(_uses.ledgers.loadRemoteFamilies(true));
+            _ledgersStale = !ledgerList;
+            if (logFailure(ledgerList, QStringLiteral("catching up: the ledger list"))) {
+                failed = ChatSyncError::ledgersFailed;
+            }
         }
-        const ChatLoadResult loaded = co_await session.guard(loadAllRoomsMessages());
+        const ChatLoadResult loaded = co_await session.guard(loadAllRoomsMessages(asked));
         if (!loaded && !failed) {
             failed = ChatSyncError::messagesFailed;
         }
@@ -358,19 +403,11 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp() {
     }
     _catchingUp = false;
     _notifyLoadEnded();
+    _runPendingCatchUp();
     if (failed) {
         co_return ChatSyncResult<>::failure(*failed);
     }
     co_return Done{};
-}
-
-void ChatSync::_reloadRefusedLedger(qint64 familyId) {
-    // Its detail again: a membership that changed (the user's member of now) heals, and a ledger no
-    // longer the user's closes and is told. Nobody waits for it.
-    auto reload = [](ChatLedgers& ledgers, qint64 familyId, LifeToken session) -> QCoro::Task<void> {
-        co_await session.guard(ledgers.reloadFamilyDetail(familyId));
-    };
-    startGuarded(reload(_uses.ledgers, familyId, _session.token()), QStringLiteral("the ledger of a refused load"));
 }
 
 QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
@@ -386,32 +423,24 @@ QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
 
 qint64 ChatSync::getMaxMsgIdForRequest(ChatRoom& room) {
     const ChatMessageList& messages = *room.messages();
-    if (messages.isEmpty()) {
-        return 0;
+    if (!messages.isEmpty()) {
+        room.setMaxMsgId(getMessageListMaxMsgId(messages.items()).value_or(0));
     }
-    room.setMaxMsgId(getMessageListMaxMsgId(messages.items()).value_or(0));
-    // From what came from the server, not from the user's own sends (others' messages may lie below
-    // those); the first time, from everything the room holds (its cache, its first load).
-    if (!room.receivedUpToMsgId) {
-        room.receivedUpToMsgId = room.maxMsgId();
-    }
-    qint64 from = std::min(room.maxMsgId(), *room.receivedUpToMsgId);
-    // A ledger back in the list asks from where it left (its messages merge by identity).
-    if (room.resumeAfterMsgId) {
-        from = std::min(from, *room.resumeAfterMsgId);
-    }
-    return from;
+    // Not the highest id held: the user's own confirmed sends and pushed messages may stand above
+    // others' messages that never came (posted while the stream was down, or before it opened).
+    return messages.syncedUpTo();
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
                                                     MessageDirection direction) {
     const LifeToken session = _session.token();
-    QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
+    const QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
     // The caller tells the failure: the screen that asked for the page, or the log of a load in the
     // background.
-    auto request = _uses.api.listMessages(std::move(requests));
+    auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
-    const ChatLoadResult result = _merge.processListMessages(response);
+    // A page newer than the position completes the room up to it; an older page moves nothing.
+    const ChatLoadResult result = _merge.processListMessages(response, requests);
     if (!result) {
         Log::d(QStringLiteral("loadRoomPage: ledger %1: the page did not load").arg(room->familyId()));
     }
@@ -419,19 +448,10 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
-    qint64 msgId = getMessageListMaxMsgId(room->messages()->items()).value_or(-1);
-    if (room->receivedUpToMsgId && *room->receivedUpToMsgId > 0) {
-        msgId = std::min(msgId, *room->receivedUpToMsgId);
-    }
-    if (room->resumeAfterMsgId && *room->resumeAfterMsgId > 0) {
-        msgId = std::min(msgId, *room->resumeAfterMsgId);
-    }
-    const ChatLoadResult result =
-        co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
-    if (result) {
-        _resumed(room->familyId());
-    }
-    co_return result;
+    // -1 for a room not loaded yet: the newest page.
+    const qint64 from = getMaxMsgIdForRequest(*room);
+    const qint64 msgId = from > 0 ? from : -1;
+    co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {

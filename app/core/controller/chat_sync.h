@@ -78,12 +78,19 @@ public:
     // messages loaded).
     QCoro::Task<ChatSyncResult<>> loadRemote(bool forced = false);
     bool isLoadingRemote() const { return _busy; }
-    QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
-    // After the event stream came back from a failure: the ledger list and every listed ledger's
-    // newer messages and totals, which its events of the meantime would have brought. Nothing while
-    // a remote load runs (it brings the same).
-    QCoro::Task<ChatSyncResult<>> catchUp();
+    // Every listed ledger's messages after its sync position, and its totals; with `asked`, from the
+    // positions taken then (a ledger listed since asks from its own).
+    QCoro::Task<ChatLoadResult> loadAllRoomsMessages(std::optional<QList<FamilyMessageRequest>> asked = std::nullopt);
+    // After the event stream connected (`ledgersToo` when it came back after a loss, so that changes
+    // of the ledgers were missed as well): every listed ledger's messages since its sync position and
+    // its totals, which the stream could not bring before it was open. Asked while a load or another
+    // catch-up runs, it runs right after that one ends.
+    void requestCatchUp(bool ledgersToo);
+    bool isCatchUpPending() const { return _catchUpPending; }
+    QCoro::Task<ChatSyncResult<>> catchUp(bool ledgersToo = true);
     QList<FamilyMessageRequest> getFamilyMessageRequest();
+    // The message id a load of the room asks from: its sync position, never the highest id it holds
+    // (the user's own sends and pushed messages may stand above others' messages not loaded yet).
     qint64 getMaxMsgIdForRequest(ChatRoom& room);
     QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room) override;
     QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room) override;
@@ -101,18 +108,21 @@ private:
     QCoro::Task<ChatSyncResult<>> _loadRemoteSteps(bool forced);
     QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
     void _notifyLoadEnded();
-    void _reloadRefusedLedger(qint64 familyId);
-    void _startCatchUp();
-    // Ledger `familyId`'s newer messages came: its room no longer asks from where it left the list.
-    void _resumed(qint64 familyId);
+    // A load or catch-up ended: a catch-up asked meanwhile starts now.
+    void _runPendingCatchUp();
 
     Uses _uses;
     ChatMerge& _merge;
     QObject& _owner;
     Ports _ports;
     bool _busy = false;
-    // A catch-up after the stream came back runs; a remote load asked meanwhile still runs whole.
+    // A catch-up after the stream connected runs; a remote load asked meanwhile still runs whole.
     bool _catchingUp = false;
+    // A catch-up was asked while a load or another catch-up ran: it runs once that one ended.
+    bool _catchUpPending = false;
+    bool _catchUpLedgersToo = false;
+    // The last ledger list did not load: a catch-up asks it again.
+    bool _ledgersStale = false;
     ClockTimer* _timer = nullptr;
     // The signed-in session's loads; sign-out ends them.
     Lifetime _session;

@@ -306,7 +306,7 @@ QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> FamilyContr
         room->setCategories(tree);
         room->categoriesLoaded = true;
         Q_EMIT familyChanged(familyId);
-        eventBus().fireMessage<qint64>(XEvent::addCategory, familyId);
+        eventBus().fireMessage<XEvent::addCategory>(familyId);
         co_return Tree(tree);
     }
     co_return room->categories();
@@ -564,8 +564,16 @@ QCoro::Task<FamilyResult<>> FamilyController::memberApply(QString familyCreatorP
 
 QCoro::Task<FamilyResult<FamilyResponseJoinMemberList>> FamilyController::getJoinFamilyMemList(
     QString familyCreatorPhone, QString validateCode, QString familyName) {
-    co_return familyDataOf(co_await _life.guard(
-        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName))));
+    const auto response = co_await _life.guard(
+        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName)));
+    if (!response.status()) {
+        co_return familyRequestFailed<FamilyResponseJoinMemberList>(response);
+    }
+    // The server took the code and listed no members: the user names the member to become.
+    co_return response.data().value_or(FamilyResponseJoinMemberList([](FamilyResponseJoinMemberListBuilder& b) {
+        b.usedNames() = ImmutableList<QString>();
+        b.notUsedNames() = ImmutableList<QString>();
+    }));
 }
 
 QCoro::Task<FamilyResult<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyController::familyInvitedRecord(

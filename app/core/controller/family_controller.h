@@ -217,7 +217,7 @@ public:
                                              std::optional<QString> inviteMsg);
     QCoro::Task<FamilyResult<>> memberApply(QString familyCreatorPhone, QString validateCode, QString familyName,
                                             std::optional<QString> memberName);
-    // What the server answered with, or the failed call (an answer without its data is one too).
+    // The members the server lists for joining, none when its answer lists none; or the failed call.
     QCoro::Task<FamilyResult<FamilyResponseJoinMemberList>> getJoinFamilyMemList(QString familyCreatorPhone,
                                                                                  QString validateCode,
                                                                                  QString familyName);

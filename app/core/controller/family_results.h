@@ -23,15 +23,6 @@ enum class FamilyError {
 QB_ENUM_NAMES(FamilyError, requestFailed, notFound, notPermitted, invalidPhone, notChosen, noCandidates,
               currencyLocked, statisticsUnavailable, storeUnreadable)
 
-// The server's message for a ledger the user no longer has (removed, left, deleted), whichever call
-// named it.
-inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");  // not a catalogue text: the server's
-
-// Whether the server refused a call because the ledger is no longer the user's.
-inline bool saysFamilyGone(const ApiResponseBase& response) {
-    return !response.status() && response.message() == kFamilyGoneMessage;
-}
-
 // What the family controller's operations answer; the screen that started one tells the user.
 template <typename T = Done>
 using FamilyResult = Expected<T, Failure<FamilyError>>;

@@ -81,6 +81,8 @@ public:
     // Opens the stream, or only pings when it is connected and `forced` is false. A stream still held
     // is closed first: never two at once. `onEvent` is kept for later connects; none keeps the last.
     QCoro::Task<void> connect(bool forced = false, EventHandler onEvent = nullptr);
+    // The handler later connects (also the timer rules' reconnects) hand business events to.
+    void setEventHandler(EventHandler onEvent) { _onEvent = std::move(onEvent); }
     // Reports the user offline when connected, and closes the stream.
     void disconnect();
     // `disconnect`, then a forced `connect` with the kept `onEvent`.

@@ -42,8 +42,8 @@ UserController::~UserController() {
 
 void UserController::onInit() {
     _tokenSubscription.cancel();
-    _tokenSubscription = eventBus().onMessage<QString>(
-        XEvent::pushDeviceTokenReplay, this, [this](const EventMessage<QString>& message) { _onDeviceToken(message.data); });
+    _tokenSubscription = eventBus().onMessage<XEvent::pushDeviceTokenReplay>(
+        this, [this](const EventMessage<QString>& message) { _onDeviceToken(message.data); });
 }
 
 void UserController::onClose() {
@@ -301,7 +301,7 @@ QCoro::Task<UserResult<>> UserController::changeNickName(QString text) {
     const UserResult<> edited = co_await _life.guard(std::move(edit));
     co_return edited.transform([&](const Done& done) {
         _profile->nickName.set(text);
-        eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+        eventBus().fireMessage<XEvent::userProfileChanged>(_profile->userId.value());
         return done;
     });
 }
@@ -311,7 +311,7 @@ QCoro::Task<UserResult<>> UserController::changeSummary(QString text) {
     const UserResult<> edited = co_await _life.guard(std::move(edit));
     co_return edited.transform([&](const Done& done) {
         _profile->summary.set(text);
-        eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+        eventBus().fireMessage<XEvent::userProfileChanged>(_profile->userId.value());
         return done;
     });
 }
@@ -336,7 +336,7 @@ QCoro::Task<UserResult<>> UserController::_changePicture(SelectedFile picked, bo
         co_return userRequestFailed(response);
     }
     (cover ? _profile->coverImgUrl : _profile->icon).set(*response.data());
-    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+    eventBus().fireMessage<XEvent::userProfileChanged>(_profile->userId.value());
     co_return Done{};
 }
 

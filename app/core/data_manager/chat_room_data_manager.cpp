@@ -124,11 +124,9 @@ std::shared_ptr<ChatRoom> ChatRoomDataManager::_make(qint64 familyId) {
 }
 
 void ChatRoomDataManager::_setListed(QList<std::shared_ptr<ChatRoom>> listed) {
+    // A ledger that leaves the list keeps its room, and its sync position: if it comes back, what
+    // came in meanwhile loads from there (its own joining notice, pushed first, moves nothing).
     for (const auto& room : std::as_const(_listed)) {
-        if (!listed.contains(room) && !room->resumeAfterMsgId) {
-            // What came in while the ledger was not the user's loads from here if it comes back.
-            room->resumeAfterMsgId = getMessageListMaxMsgId(room->messages()->items()).value_or(0);
-        }
         room->setListed(false);
     }
     _listed = std::move(listed);

@@ -61,5 +61,5 @@ void AppLifecycleWatcher::_report(const QString& state) {
         return;
     }
     _state = state;
-    eventBus().fireMessage<QString>(XEvent::appLifecycleState, state);
+    eventBus().fireMessage<XEvent::appLifecycleState>(state);
 }

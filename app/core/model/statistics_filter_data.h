@@ -40,8 +40,8 @@ public:
     static qsizetype count(const StatisticsFilterData& filter);
     static bool hasValue(const StatisticsFilterData& filter);
     // What is wrong with the amount range (`rangeValidator`: the minimum below 0, or the maximum
-    // below the minimum); none when it is acceptable. The screen that edits the filter shows it, as
-    // a warning and then as a plain toast of the same text.
+    // below the minimum); none when it is acceptable. The screen that edits the filter shows it
+    // once, as a warning.
     static std::optional<QString> rangeProblem(const StatisticsFilterData& filter);
     // This filter with every field it lacks taken whole from `parent`.
     static StatisticsFilterData copyParent(const StatisticsFilterData& filter,

@@ -108,14 +108,6 @@ public:
     QDateTime familyDetailTime = initialTime();
     bool categoriesLoaded = false;
     QDateTime categoriesTime = initialTime();
-    // The newest message id the room held when its ledger left the user's list: a ledger that comes
-    // back loads what came after it, also when a newer message (its own joining notice) was merged
-    // first. Set by the data manager, cleared by the first load that brought the ledger's messages.
-    std::optional<qint64> resumeAfterMsgId;
-    // The newest message id that came from the server's loads and its event stream. The user's own
-    // messages, confirmed by their sends, do not raise it: while the stream was down, others'
-    // messages may lie below them, and the next load asks for what came after this.
-    std::optional<qint64> receivedUpToMsgId;
     // Back to the state of a new room (the data manager's rebuild of its list, a ledger that comes
     // back into it): the detail and the categories count as not loaded, older pages may be asked for
     // again, no answer is counted.

@@ -104,7 +104,7 @@ void ChatRoom::setListValues(const QString& name, const QStringList& values) {
     }
     const QString key = QString::number(_familyId) + QLatin1Char('_') + name;
     chat_room_box::write(_valuesBox, key, StorageValue(std::move(array)));
-    eventBus().fireMessage<QString>(XEvent::optionFieldUpdate, name);
+    eventBus().fireMessage<XEvent::optionFieldUpdate>(name);
 }
 
 QStringList ChatRoom::shops() const {

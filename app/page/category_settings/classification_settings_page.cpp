@@ -94,7 +94,7 @@ ClassificationSettingsPage::ClassificationSettingsPage(CategoryServices services
             });
         }
         // Any ledger's new tree: this ledger's is asked again only when older than a minute.
-        _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>&) {
+        _categoryEvent = eventBus().onMessage<XEvent::addCategory>(this, [this](const EventMessage<qint64>&) {
             startGuarded(load(false, 1), QStringLiteral("categories after an event"));
         });
         startGuarded(load(true), QStringLiteral("categories on opening"));

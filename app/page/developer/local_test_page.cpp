@@ -300,7 +300,12 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
             const std::shared_ptr<bool> alive = _alive;
             const auto answer =
                 co_await DateTimeDialogUtil::dateRangePicker(_date.value_or(QDateTime::currentDateTime()), options);
-            if (!*alive || answer.operation != OperationEnum::submit || !answer.value) {
+            if (!*alive) {
+                co_return;
+            }
+            // Closed without a choice: the date stays and the toast shows what the dialog answered.
+            if (answer.operation != OperationEnum::submit || !answer.value) {
+                ToastUtils::success(answer.toString());
                 co_return;
             }
             _date = answer.value->start();

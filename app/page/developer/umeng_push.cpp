@@ -37,10 +37,10 @@ QString pushAnswerText(const QVariant& answer) {
 
 UmengPush::UmengPush(QWidget* parent) : MinePageFrame(QStringLiteral("pushTestPage"), parent) {
     // Held from the page's start to its end.
-    _token = eventBus().onMessage<QString>(XEvent::pushDeviceTokenReplay, this,
-                                           [this](const EventMessage<QString>& message) { show(message.data); });
-    _message = eventBus().onMessage<QString>(XEvent::pushMessage, this,
-                                             [this](const EventMessage<QString>& message) { show(message.data); });
+    _token = eventBus().onMessage<XEvent::pushDeviceTokenReplay>(
+        this, [this](const EventMessage<QString>& message) { show(message.data); });
+    _message = eventBus().onMessage<XEvent::pushMessage>(
+        this, [this](const EventMessage<QString>& message) { show(message.data); });
 }
 
 UmengPush::~UmengPush() {

@@ -49,6 +49,9 @@ void followFamilyReports(FamilyController& families, ChatController* chat, QObje
             routes->backHome();
         }
     });
+    // The server only refuses with its "wrong ledger" message (kFamilyGoneMessage) for a ledger that
+    // is no longer the user's; its room closes and it leaves the list, and without a word the user
+    // would not know why it vanished.
     QObject::connect(&families, &FamilyController::familyLost, context, [](qint64, const QString& familyName) {
         ToastUtils::waring(QString(S::current()->familyNoLongerMember()).replace(QStringLiteral("%s"), familyName));
     });

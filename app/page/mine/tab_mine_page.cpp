@@ -162,7 +162,7 @@ TabMinePage::TabMinePage(const AppContext& context, QWidget* parent) : QWidget(p
         }
     }
     // Another screen changed the profile: it is fetched anew.
-    _profileChanged = eventBus().onMessage<qint64>(XEvent::userProfileChanged, this, [this](const EventMessage<qint64>&) {
+    _profileChanged = eventBus().onMessage<XEvent::userProfileChanged>(this, [this](const EventMessage<qint64>&) {
         if (UserController* user = _context.user) {
             startGuarded(
                 [](UserController* owner, Lifetime* life) -> QCoro::Task<void> {

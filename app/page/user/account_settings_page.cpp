@@ -34,7 +34,7 @@ AccountSettingsPage::AccountSettingsPage(UserController* user, AppStartBase* she
     if (user != nullptr) {
         _shown = user->getUserResponseProfile();
     }
-    _profileChanged = eventBus().onMessage<qint64>(XEvent::userProfileChanged, this, [this](const EventMessage<qint64>&) {
+    _profileChanged = eventBus().onMessage<XEvent::userProfileChanged>(this, [this](const EventMessage<qint64>&) {
         startGuarded(loadProfile(), QStringLiteral("account profile"));
     });
     startGuarded(loadProfile(), QStringLiteral("account profile"));

@@ -134,7 +134,7 @@ void BaiduLocationUtil::onLocatingCallback(const LocationFix& fix) {
         return;
     }
     state().locationResult.set(result);
-    eventBus().fireMessage(XEvent::location, result);
+    eventBus().fireMessage<XEvent::location>(result);
 }
 
 QCoro::Task<std::optional<LocationResult>> BaiduLocationUtil::waitResult() {

@@ -11,6 +11,6 @@ void MainWindowOverlays::install(QWidget* mainWindow) {
     registry.put<ToastPresenter>(std::make_shared<ToastOverlay>(mainWindow));
     registry.put<LoadingIndicator>(std::make_shared<PageStackLoadingIndicator>());
     // A pushed message reaches the user as a toast; the window ends the subscription.
-    eventBus().onMessage<QString>(XEvent::pushMessage, mainWindow,
-                                  [](const EventMessage<QString>& message) { ToastUtils::toast(message.data); });
+    eventBus().onMessage<XEvent::pushMessage>(
+        mainWindow, [](const EventMessage<QString>& message) { ToastUtils::toast(message.data); });
 }

@@ -201,8 +201,8 @@ void AppStartBase::_viewErrorHook(std::exception_ptr error) {
 void AppStartBase::_prepareBinding() {
     // Test messages (the developer test page fires them) show as plain toasts.
     _testMessages.cancel();
-    _testMessages = eventBus().onMessage<QVariant>(
-        XEvent::testMessage, &_timers, [](const DynamicEventMessage& message) { ToastUtils::toast(message.toString()); });
+    _testMessages = eventBus().onMessage<XEvent::testMessage>(
+        &_timers, [](const DynamicEventMessage& message) { ToastUtils::toast(message.toString()); });
     if (_mainWindow == nullptr) {
         Log::w(QStringLiteral("appStart: no main window"));
         return;

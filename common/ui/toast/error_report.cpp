@@ -1,7 +1,6 @@
 #include "common/ui/toast/error_report.h"
 
 #include "common/ui/toast/toast_utils.h"
-#include "common/utils/event/event_bus.h"
 
 QString ErrorReport::textOf(const ApiResponseBase& response) {
     if (response.status()) {
@@ -15,7 +14,6 @@ bool ErrorReport::show(const ApiResponseBase& response) {
         return false;
     }
     toastError(textOf(response));
-    postCode(response);
     return true;
 }
 
@@ -24,7 +22,6 @@ void ErrorReport::showInWords(const ApiResponseBase& response, const QString& wo
         return;
     }
     toastError(words);
-    postCode(response);
 }
 
 void ErrorReport::showWithCode(const ApiResponseBase& response) {
@@ -42,11 +39,5 @@ void ErrorReport::toastSuccess(const QString& text) {
 void ErrorReport::toastError(const QString& text) {
     if (!text.isEmpty()) {
         ToastUtils::error(text);
-    }
-}
-
-void ErrorReport::postCode(const ApiResponseBase& response) {
-    if (!response.isLocal()) {
-        eventBus().fireMessage<QString>(XEvent::httpErrorCode, response.code());
     }
 }

@@ -18,10 +18,10 @@ public:
     // success or for a failure the client made itself (an unreadable answer, an HTTP status other
     // than 200, a call refused before sending).
     static QString textOf(const ApiResponseBase& response);
-    // Shows textOf() as an error toast (through the error translation) and, for a refusal in the
-    // server's envelope, posts its code as XEvent::httpErrorCode (an expired sign-in has signed out
-    // already: the HTTP client tells the user controller of every such call). Returns whether the
-    // call failed, shown or not, so a caller can add its own words after it.
+    // Shows textOf() as an error toast (through the error translation). Returns whether the call
+    // failed, shown or not, so a caller can add its own words after it. Nothing else follows from the
+    // code: an expired sign-in has signed out already (the HTTP client tells the owner of the sign-in
+    // of every such call, with the token it went with, whether or not its failure is shown).
     static bool show(const ApiResponseBase& response);
     // For an operation whose failure is always told with its code (signing in, a password change):
     // show(), and for a failure the client made itself also its "[code]: message", translated.
@@ -43,8 +43,7 @@ public:
         }
     }
     // For an operation that words its failure itself (an upload names its file): shows `words` instead
-    // of the call's own (nothing when empty) and, for a refusal in the server's envelope, still posts
-    // its code as show() does.
+    // of the call's own (nothing when empty).
     static void showInWords(const ApiResponseBase& response, const QString& words);
     template <typename Reason>
     static void showInWords(const Failure<Reason>& failure, const QString& words) {
@@ -87,5 +86,4 @@ public:
 
 private:
     static void toastError(const QString& text);
-    static void postCode(const ApiResponseBase& response);
 };

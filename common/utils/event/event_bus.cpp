@@ -23,8 +23,17 @@ EventBus::EventBus() = default;
 
 EventBus::~EventBus() = default;
 
+EventSubscription EventBus::onAny(QObject* context, std::function<void(const DynamicEventMessage&)> callback) {
+    Log::d(QStringLiteral("EventBus.on():T=") + event_bus_detail::typeName<QVariant>());
+    auto listener = std::make_shared<Listener>(std::nullopt, typeid(DynamicEventMessage));
+    listener->hasContext = context != nullptr;
+    listener->context = context;
+    listener->deliver = [callback = std::move(callback)](const Envelope& envelope) { callback(envelope.dynamicForm); };
+    return _subscribe(std::move(listener), false);
+}
+
 void EventBus::fireRouteGate(const QString& url) {
-    fireMessage(XEvent::routeGate, QVariantMap{
+    fireMessage<XEvent::routeGate>(QVariantMap{
                                        {QStringLiteral("source"), QVariant::fromValue(RouteGateSource::weixin)},
                                        {QStringLiteral("mode"), QVariant()},
                                        {QStringLiteral("url"), url},

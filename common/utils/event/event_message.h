@@ -35,5 +35,5 @@ struct EventMessage {
 template <typename M>
 concept IsEventMessage = requires { typename M::Payload; } && std::same_as<M, EventMessage<typename M::Payload>>;
 
-// A listener of EventMessage<QVariant> is dynamic: it receives every message, its payload as a QVariant.
+// What a listener of every event (EventBus::onAny) receives: the event and its payload as a QVariant.
 using DynamicEventMessage = EventMessage<QVariant>;

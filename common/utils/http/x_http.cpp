@@ -286,7 +286,7 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
         return;
     }
     if (result.status()) {
-        eventBus().fireMessage<QString>(XEvent::httpSuccess, call.path);
+        eventBus().fireMessage<XEvent::httpSuccess>(call.path);
         return;
     }
     // A refusal is shown by whoever reports it (ErrorReport), but an expired sign-in ends the session

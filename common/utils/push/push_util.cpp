@@ -195,12 +195,12 @@ QCoro::Task<bool> PushUtil::isPushPermitted() {
 
 void PushUtil::triggerMessage(const QString& message) {
     Log::d(QStringLiteral("PushUtil: message = ") + message);
-    eventBus().fireMessage<QString>(XEvent::pushMessage, message);
+    eventBus().fireMessage<XEvent::pushMessage>(message);
 }
 
 void PushUtil::_updateToken(const QString& token) {
     Log::d(QStringLiteral("PushUtil: deviceToken = ") + shortToken(token));
-    eventBus().fireMessage<QString>(XEvent::pushDeviceTokenReplay, token);
+    eventBus().fireMessage<XEvent::pushDeviceTokenReplay>(token);
     state().token = token;
 }
 

@@ -14,5 +14,5 @@ UserProfileBase* UserProfileBase::current() {
 
 qint64 UserProfileBase::currentUserId() {
     const UserProfileBase* profile = current();
-    return profile ? profile->getUserId() : 0;
+    return profile != nullptr && profile->getIsLogined() ? profile->getUserId() : 0;
 }

@@ -20,6 +20,7 @@ public:
     static void install(std::shared_ptr<UserProfileBase> profile);
     // The registered profile, nullptr when none is.
     static UserProfileBase* current();
-    // The registered profile's user id; 0 when none is registered.
+    // The signed-in user's id; 0 when nobody is signed in (no profile registered, or the registered
+    // one signed out: it keeps the last user's id, which is nobody's to answer for now).
     static qint64 currentUserId();
 };

@@ -5,8 +5,12 @@
 #include <optional>
 #include <string_view>
 
-// A room's message cache as stored in its box: the cached messages, oldest first.
-#define CHAT_MESSAGE_CACHE_LIST_FIELDS(F) F(ImmutableList<ChatMessageItem>, list, optional)
+// A room's message cache as stored in its box: the cached messages, oldest first, and the message id
+// up to which the server's complete answers had brought the room when they were written (none in a
+// cache of an older version).
+#define CHAT_MESSAGE_CACHE_LIST_FIELDS(F)          \
+    F(ImmutableList<ChatMessageItem>, list, optional) \
+    F(qint64, syncedMsgId, optional)
 QB_RECORD(ChatMessageCacheList, CHAT_MESSAGE_CACHE_LIST_FIELDS)
 
 // Reads a cache from its stored text straight into the messages, without a JSON value of the whole

@@ -29,10 +29,13 @@ QCoro::Task<bool> done(bool value) {
 }
 
 // Writes the copy taken by saveCache; touches nothing of the list, which may be gone by then.
-QCoro::Task<bool> writeCache(QString boxName, ImmutableList<ChatMessageItem> messages) {
+QCoro::Task<bool> writeCache(QString boxName, ImmutableList<ChatMessageItem> messages, qint64 syncedUpTo) {
     try {
         auto box = co_await StorageUtil::openAsync(boxName);
-        co_await box->write(kCacheKey, ChatMessageCacheList([&](ChatMessageCacheListBuilder& b) { b.list() = messages; }));
+        co_await box->write(kCacheKey, ChatMessageCacheList([&](ChatMessageCacheListBuilder& b) {
+                                b.list() = messages;
+                                b.syncedMsgId() = syncedUpTo;
+                            }));
         co_return true;
     } catch (const std::exception& error) {
         Log::e(QStringLiteral("messages.saveCache: %1").arg(QString::fromUtf8(error.what())));
@@ -311,6 +314,9 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
             ++removed;
         }
     }
+    if (removed == 0) {
+        return 0;
+    }
     // The notice names the message it stands for: the server's notice of the same recall is not kept
     // beside it (see _dropRecallsNoticedHere).
     ChatMessageItem named = notice;
@@ -322,25 +328,16 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
             });
         });
     }
-    if (removed == 0) {
-        // The server's notice came first and took the message away: this notice, which can give the
-        // text back, takes its place.
-        if (const qsizetype at = _indexOfRecallNotice(recalled.guid(), true); at >= 0) {
-            removeAt(at);
-            append(named);
-        }
-        return 0;
-    }
     for (int i = 0; i < removed; ++i) {
         append(named);
     }
     return removed;
 }
 
-qsizetype ChatMessageList::_indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const {
+qsizetype ChatMessageList::_indexOfLocalRecallNotice(const QString& recalledGuid) const {
     for (qsizetype i = length() - 1; i >= 0; --i) {
         const ChatMessageItem& item = _items[std::size_t(i)];
-        if (item.messageType() == ChatMessageType::statusRecalled && item.msgId().has_value() == fromServer &&
+        if (item.messageType() == ChatMessageType::statusRecalled && !item.msgId().has_value() &&
             item.deleteMessage() && item.deleteMessage()->guid() == recalledGuid) {
             return i;
         }
@@ -354,7 +351,7 @@ void ChatMessageList::_dropRecallsNoticedHere(ChatMessages& batch) const {
             return false;
         }
         const QString recalledGuid = message.deleteMessage()->guid().value_or(QString());
-        return !recalledGuid.isEmpty() && _indexOfRecallNotice(recalledGuid, false) >= 0;
+        return !recalledGuid.isEmpty() && _indexOfLocalRecallNotice(recalledGuid) >= 0;
     };
     batch.erase(std::remove_if(batch.begin(), batch.end(), noticedHere), batch.end());
 }
@@ -400,7 +397,19 @@ QCoro::Task<bool> ChatMessageList::saveCache() {
     const qsizetype kept = unsent < 0 ? recent : std::max(count - unsent, recent);
     // Copied now: later changes of the list belong to later saves.
     ImmutableList<ChatMessageItem> copy(ChatMessages(_items.end() - kept, _items.end()));
-    return writeCache(cacheBoxName(), std::move(copy));
+    // The position goes with the messages in one record: a crash between two writes cannot leave
+    // a position stored beyond the messages stored with it.
+    return writeCache(cacheBoxName(), std::move(copy), _syncedUpTo);
+}
+
+bool ChatMessageList::advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> newest) {
+    // An answer asked from above the position (a room reset meanwhile) leaves a gap below it.
+    if (askedFrom > _syncedUpTo || !newest || *newest <= _syncedUpTo) {
+        return false;
+    }
+    _syncedUpTo = *newest;
+    startGuarded(saveCache(), QStringLiteral("ChatMessageList.saveCache"));
+    return true;
 }
 
 QCoro::Task<bool> ChatMessageList::loadCache() {
@@ -423,11 +432,16 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
             co_return false;
         }
         _cacheLoaded = true;
+        const ChatMessages& messages = cached->list()->items();
         if (isEmpty()) {
-            _takeCached(cached->list()->items());
+            _takeCached(messages);
         } else {
-            updateMulti(cached->list()->items(), false);
+            updateMulti(messages, false);
         }
+        // A cache written before the position was kept says nothing of what lies between its
+        // messages: loads ask again from its oldest one.
+        const qint64 kept = cached->syncedMsgId().value_or(getMessageListMinMsgId(messages).value_or(0));
+        _syncedUpTo = std::max(_syncedUpTo, kept);
         co_return true;
     } catch (const LifetimeEnded&) {
         throw;

@@ -101,9 +101,9 @@ public:
     // nothing); answers how many were removed.
     int deleteMessages(const ChatMessages& messages);
     // Removes the recalled message and appends `notice` at the end for each one removed; the notice
-    // names the recalled message. A room shows one notice per recall, and the user's own one (which
-    // can give the text back) wins: the server's notice of that recall is not kept beside it, also
-    // when it came first (nothing removed: it is replaced by `notice`).
+    // names the recalled message, so the server's notice of the same recall, arriving later, is not
+    // kept beside it. When the message is gone already (the server's notice came first and took it)
+    // nothing is appended: the server's notice stands for the recall where the server put it.
     int recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice);
     // The first own message whose send failed on the way to the server (one the server refused for
     // what it holds waits for the user and is passed over).
@@ -112,15 +112,29 @@ public:
     // number changed.
     int processTimeoutSendingMessages();
 
+    // ---- the sync position ----
+    // The message id up to which the server's complete answers have brought the room: every message
+    // at or below it that the room is to hold came in (older ones than its first page are reached by
+    // paging back). A load asks the server from here. Pushed events and the user's own confirmed
+    // sends never move it (others' messages may lie below them), so asking from it loses nothing;
+    // merges by identity make a message that comes twice harmless. Kept with the cache.
+    qint64 syncedUpTo() const { return _syncedUpTo; }
+    // The server answered a load asked from `askedFrom` (0: the most recent page) with messages up to
+    // `newest` (none: no message): the room is complete up to there. Only an answer asked from the
+    // position or below moves it, and never back; the cache is written when it moved.
+    bool advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> newest);
+
     // ---- the cache box ----
     // "room-messages-<user>-<ledger>", key "data".
     static QString cacheBoxName(qint64 userId, qint64 familyId);
     QString cacheBoxName() const { return cacheBoxName(_userId, _familyId); }
-    // Writes the last 50 messages, or every message from the oldest unsent one on when that is more.
-    // The messages are taken when called, before any wait. False when empty or on failure (logged).
+    // Writes the last 50 messages, or every message from the oldest unsent one on when that is more,
+    // with the sync position. The messages are taken when called, before any wait. False when empty
+    // or on failure (logged).
     QCoro::Task<bool> saveCache();
-    // Merges the cached messages once (without writing them back); false when already loaded,
-    // nothing is cached or the cache cannot be read (logged).
+    // Merges the cached messages once (without writing them back) and takes the sync position kept
+    // with them (a cache without one counts as complete only up to its oldest message); false when
+    // already loaded, nothing is cached or the cache cannot be read (logged).
     QCoro::Task<bool> loadCache();
     QCoro::Task<std::shared_ptr<StorageBase>> openRoomDb();
     // Saves and closes the room's cache box.
@@ -139,12 +153,12 @@ Q_SIGNALS:
 
 private:
     OperationEnum _merge(ChatMessages batch);
-    // The last recall notice naming the recalled message `recalledGuid`: the server's (with a
-    // msgId) or a local one; -1 when none.
-    qsizetype _indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const;
-    // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
+    // The last local recall notice (one without a msgId) naming the recalled message `recalledGuid`;
+    // -1 when none.
+    qsizetype _indexOfLocalRecallNotice(const QString& recalledGuid) const;
     // Reads the cached messages into the empty list in their stored order.
     void _takeCached(const ChatMessages& cached);
+    // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
     void _dropRecallsNoticedHere(ChatMessages& batch) const;
     // The ids of the user's own messages in a batch.
     static std::vector<qint64> _ownMsgIds(const ChatMessages& batch);
@@ -163,6 +177,7 @@ private:
     qint64 _userId;
     qint64 _familyId;
     bool _cacheLoaded = false;
+    qint64 _syncedUpTo = 0;
     ChatMessages _items;
     // How many messages hold each msgId and guid: a lookup of an absent one (every new message)
     // answers at once instead of scanning the room.

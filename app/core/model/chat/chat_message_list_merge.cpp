@@ -329,7 +329,9 @@ std::vector<qint64> ChatMessageList::_ownMsgIds(const ChatMessages& batch) {
 void ChatMessageList::_placeOwnByMsgId(const std::vector<qint64>& own) {
     // The user's message waits at the end of the list while it is sent; others' messages taken by
     // the server first (with smaller ids) come in meanwhile. Once the server's answer gives it an
-    // id, it stands where that id puts it, in the order every other member's list shows.
+    // id it moves to where that id puts it, instead of being replaced where it waited as any other
+    // known message is: so the user reads the room in the order every other member's list shows,
+    // and a restart (which reads the cache in msgId order) does not move it.
     for (const qint64 id : own) {
         const qsizetype at = indexOfMsgId(id);
         if (at < 0) {

@@ -34,6 +34,25 @@ struct FamilyUpdateFields {
     std::optional<int> timeZone;  // minutes east of UTC
 };
 
+// The server's message for a ledger the user no longer has (removed, left, deleted), whichever call
+// named it.
+inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");  // not a catalogue text: the server's
+
+// Whether the server refused a call because the ledger is no longer the user's.
+inline bool saysFamilyGone(const ApiResponseBase& response) {
+    return !response.status() && response.message() == kFamilyGoneMessage;
+}
+
+// The server's message for a member id it does not take from the user (a membership that ended or
+// was replaced).
+inline const QString kMemberRefusedMessage = QStringLiteral("memId不正确");  // not a catalogue text: the server's
+
+// Whether the server refused a call for a ledger or member it does not take from the user (not for
+// being busy or out of reach).
+inline bool saysLedgerRefused(const ApiResponseBase& response) {
+    return saysFamilyGone(response) || (!response.status() && response.message() == kMemberRefusedMessage);
+}
+
 // The server's ledger ("family") and member calls. Holds no state, checks neither arguments nor
 // answers, and never throws: every call returns the HTTP client's answer.
 //

@@ -21,8 +21,9 @@ bool optionFlag(const std::optional<qint64>& value) {
 std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::memberOfUser(const FamilyResponseDetail& detail,
                                                                                  qint64 userId) {
     // A user who left and came back is listed twice: the member of then, marked deleted, and the
-    // active one of now, which is the one the server takes. The deleted one answers only when the
-    // user has no other.
+    // active one of now. The active one answers, though the other is listed first: it is the one the
+    // server takes for what the user sends and asks now. The deleted one answers only when the user
+    // has no other.
     const FamilyResponseMember* left = nullptr;
     for (const FamilyResponseMember& member : detail.members()) {
         if (!FamilyResponseMemberExtenstion::isUserMember(member, userId)) {
@@ -41,6 +42,8 @@ std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::memberOfUser
 std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::myMember(const FamilyResponseDetail& detail) {
     auto member = memberOfUser(detail, UserProfileBase::currentUserId());
     if (!member) {
+        // Logged only: a record shows nothing, and the screen that needed the member says what it
+        // could not do.
         Log::e(QStringLiteral("no member for me ?!"));
     }
     return member;

@@ -219,7 +219,7 @@ ChatKeyboardCategory::ChatKeyboardCategory(ChatInputBarController& controller, Q
             _syncSelection();
         }
     });
-    _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>& message) {
+    _categoryEvent = eventBus().onMessage<XEvent::addCategory>(this, [this](const EventMessage<qint64>& message) {
         if (message.data == _controller.familyId()) {
             rebuild();
         }

@@ -39,7 +39,7 @@ ChatChargeCategoryBar::ChatChargeCategoryBar(ChatInputBarController& controller,
         _restyle();
         Clock::singleShot(kJumpDelayMs, this, [this] { _jumpToSelected(); });
     });
-    _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>& message) {
+    _categoryEvent = eventBus().onMessage<XEvent::addCategory>(this, [this](const EventMessage<qint64>& message) {
         if (message.data == _controller.familyId()) {
             rebuild();
         }

@@ -144,8 +144,7 @@ ChatInputBar::ChatInputBar(ChatInputBarController& controller, QWidget* parent)
     connect(&_controller.textController, &InputTextController::textChanged, this, [this] { _storeInputText(); });
     AppTheme::listen(this, [this] { _applyTheme(); });
     // Each location fix is shown in the panel as it arrives.
-    eventBus().onMessage<std::optional<LocationResult>>(XEvent::location, this,
-                                                        [this](const auto&) { update(); });
+    eventBus().onMessage<XEvent::location>(this, [this](const auto&) { update(); });
     _applyTheme();
     _sync();
 }

@@ -97,9 +97,8 @@ ChatInputBarController::ChatInputBarController(qint64 familyId, std::optional<Ch
     _images = new ImageUploadController(
         images, [this](ImageUploadController&) { onImagesChanged(); }, thumbs, this);
 
-    _locationSubscription = eventBus().onMessage<std::optional<LocationResult>>(
-        XEvent::location, this,
-        [this](const EventMessage<std::optional<LocationResult>>& message) { onLocationEvent(message.data); });
+    _locationSubscription = eventBus().onMessage<XEvent::location>(
+        this, [this](const EventMessage<std::optional<LocationResult>>& message) { onLocationEvent(message.data); });
 }
 
 ChatInputBarController::~ChatInputBarController() {

@@ -34,7 +34,7 @@ ChatInputBarShortcut::ChatInputBarShortcut(ChatInputBarController& controller, Q
             _build();
         }
     });
-    _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>& message) {
+    _categoryEvent = eventBus().onMessage<XEvent::addCategory>(this, [this](const EventMessage<qint64>& message) {
         if (message.data == _controller.familyId()) {
             _build();
         }

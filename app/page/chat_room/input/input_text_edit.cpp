@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <cmath>
+
 InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent)
     : QPlainTextEdit(parent), _text(text), _focus(focus), _options(std::move(options)) {
     setTabChangesFocus(true);
@@ -23,19 +26,44 @@ InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, O
     connect(&_focus, &InputFocusNode::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     connect(&_focus, &InputFocusNode::unfocusRequested, this, [this] { clearFocus(); });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { updateGeometry(); setFixedHeight(sizeHint().height()); });
-    setFixedHeight(sizeHint().height());
+            [this] { _fitHeight(); });
+    _fitHeight();
 }
 
 InputTextEdit::~InputTextEdit() {
     _focus.bind(false);
 }
 
+void InputTextEdit::setHeightRange(int minHeight, int maxHeight) {
+    _options.minHeight = minHeight;
+    _options.maxHeight = std::max(minHeight, maxHeight);
+    _fitHeight();
+}
+
+void InputTextEdit::setVerticalPadding(int padding) {
+    if (viewportMargins().top() == padding && viewportMargins().bottom() == padding) {
+        return;
+    }
+    // Around the viewport: a frame keeps the widget's own contents margins for its border.
+    setViewportMargins(0, padding, 0, padding);
+    _fitHeight();
+}
+
+void InputTextEdit::_fitHeight() {
+    updateGeometry();
+    setFixedHeight(sizeHint().height());
+}
+
 int InputTextEdit::_contentHeight() const {
-    const double lines = document()->documentLayout()->documentSize().height();
-    const QFontMetricsF metrics(font());
-    const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
-    return int(std::ceil(lines * metrics.lineSpacing())) + margins;
+    // The lines as the field lays them out (a laid-out line is taller than the font's line spacing),
+    // the document's margins, the padding around the text and the frame.
+    qreal lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        lines += blockBoundingRect(block).height();
+    }
+    const QMargins padding = viewportMargins();
+    return int(std::ceil(lines + 2 * document()->documentMargin())) + padding.top() + padding.bottom() +
+           2 * frameWidth();
 }
 
 QSize InputTextEdit::sizeHint() const {

@@ -27,6 +27,11 @@ public:
     InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent = nullptr);
     ~InputTextEdit() override;
 
+    // The height the field grows between from now on; it takes its height in the new range at once.
+    void setHeightRange(int minHeight, int maxHeight);
+    // The room above and below the text, inside the field's height.
+    void setVerticalPadding(int padding);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -40,6 +45,7 @@ private:
     void _onEdited();
     void _followController();
     int _contentHeight() const;
+    void _fitHeight();
 
     InputTextController& _text;
     InputFocusNode& _focus;

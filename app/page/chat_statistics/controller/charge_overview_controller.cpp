@@ -397,7 +397,7 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
         charts = std::nullopt;
     }
     bool totalsFailed = false;
-    bool totalsRefused = false;
+    std::optional<Failure<OverviewError>> totalsRefused;
     if (!statistics() || forced) {
         const quint64 asked = ++_statisticsGeneration;
         const auto answer = co_await life.guard(getStatistics(familyId, rangeType()));
@@ -409,14 +409,16 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
                 // range's, and shown under the new range they would read as its own.
                 statistics = std::nullopt;
                 totalsFailed = true;
-                totalsRefused = answer.error().reason() == OverviewError::requestFailed;
+                if (answer.error().reason() == OverviewError::requestFailed) {
+                    totalsRefused = answer.error();
+                }
             }
         }
         if (generation != _remoteGeneration) {
             co_return;  // the newer load reports for both
         }
         if (totalsRefused) {
-            Q_EMIT statisticsFailed();
+            Q_EMIT statisticsFailed(*totalsRefused);
         }
     }
     if (!tabIndex || tabIndex() == 0) {

@@ -256,8 +256,8 @@ Q_SIGNALS:
     void refreshFinished(IndicatorResult result);
     void loadMoreFinished(IndicatorResult result);
     // The server did not answer the latest load's totals (the call failed; a newer load's answer
-    // stands for an older one): the screen tells it.
-    void statisticsFailed();
+    // stands for an older one): the screen tells it, the failed call first.
+    void statisticsFailed(const Failure<OverviewError>& failure);
 
 private:
     QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> _listPage(qint64 familyId, StatisticsRangeType rangeType,

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
@@ -28,6 +29,11 @@ void fillUnknownLedgerView(QWidget* page, const QString& title) {
 }
 
 void tellFailedTotals(QWidget* page, ChargeOverviewController* controller) {
+    // What the client tells of the failed call (the server's refusal, or that it was not reached),
+    // then what it means here.
     QObject::connect(controller, &ChargeOverviewController::statisticsFailed, page,
-                     [] { ToastUtils::error(S::current()->networkError()); });
+                     [](const Failure<OverviewError>& failure) {
+                         ErrorReport::show(failure);
+                         ToastUtils::error(S::current()->networkError());
+                     });
 }

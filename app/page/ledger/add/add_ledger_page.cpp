@@ -151,8 +151,8 @@ AddLedgerPage::AddLedgerPage(FamilyController* families, UserController* user, C
     column->addLayout(_sections);
     column->addStretch(1);
 
-    _addLedger = eventBus().onMessage<QString>(XEvent::addLedger, this,
-                                               [this](const EventMessage<QString>&) { _takeCategoryChoice(); });
+    _addLedger = eventBus().onMessage<XEvent::addLedger>(
+        this, [this](const EventMessage<QString>&) { _takeCategoryChoice(); });
     AppTheme::listen(this, [this] { _rebuild(); });
     _rebuild();
     QTimer::singleShot(0, this, [this] { startGuarded(_life.guard(loadTemplates()), QStringLiteral("ledger templates")); });

@@ -116,7 +116,7 @@ void SelectLedgerClassificationPage::save() {
         categories->newLedgerCategoryIds() = _ids;
         categories->newLedgerCategoryNames() = _names;
     }
-    eventBus().fireMessage(XEvent::addLedger, QString());
+    eventBus().fireMessage<XEvent::addLedger>(QString());
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         startGuarded(routes->back(), QStringLiteral("categories saved"));
     }

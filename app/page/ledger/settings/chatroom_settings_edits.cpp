@@ -43,7 +43,9 @@ QCoro::Task<FamilyResult<>> settingsCurrencyCheck(FamilyController& families, qi
     ErrorReport::show(may.error());
     switch (may.error().reason()) {
         case FamilyError::statisticsUnavailable:
-            // The request's own failure was told above; this only says what it means here.
+            // The request's own failure was told above; then that the totals did not load, as on
+            // the statistics screens, and what it means here.
+            ToastUtils::error(S::current()->networkError());
             ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
             break;
         case FamilyError::currencyLocked:

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "common/utils/data_model/record.h"
+#include "common/utils/event/x_event.h"
 
 #include <QList>
 #include <QStringList>
+
+#include <optional>
 
 // A geocoded position: the coordinates the location service reports and the address parts it
 // resolves for them. Stored with charges and the input bar, so it has the cache readers.
@@ -20,6 +23,9 @@
     F(QString, streetNum, optional) \
     F(QString, nearby, optional)
 QB_RECORD(LocationResult, LOCATION_RESULT_FIELDS)
+
+// A new place of the location service, or none when it has none (any more).
+QB_EVENT_PAYLOAD(location, std::optional<LocationResult>)
 
 class LocationResultExtension {
 public:

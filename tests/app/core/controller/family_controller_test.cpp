@@ -134,8 +134,8 @@ TEST_F(FamilyControllerTest, CategoriesFetchOnceThenOnlyAfter61WholeMinutes) {
     loadList();
     QSignalSpy changed(controller.get(), &FamilyController::familyChanged);
     QList<qint64> announced;
-    EventSubscription subscription = eventBus().onMessage<qint64>(
-        XEvent::addCategory, controller.get(), [&](const EventMessage<qint64>& m) { announced << m.data; });
+    EventSubscription subscription = eventBus().onMessage<XEvent::addCategory>(
+        controller.get(), [&](const EventMessage<qint64>& m) { announced << m.data; });
 
     // Never loaded: fetched although no time has passed.
     const auto fetched = runTask(controller->getFamilyCategories(world.home));

@@ -413,24 +413,25 @@ TEST_F(SSEConnectionControllerTest, BusinessEventsReachTheHandlerReadAndThePongI
 }
 
 // The chat's link hears that the server answers again: when the stream connects (also after the
-// supervisor's own reconnects) and when a ping's "@pong" comes; not for every event. Only a connect
-// after the stream was lost says it is back (its events of the meantime were missed).
+// supervisor's own reconnects) and when a ping's "@pong" comes; not for every event. A connect after
+// the stream was lost says it is back (its events of the meantime were missed).
 TEST_F(SSEConnectionControllerTest, TheChatsLinkHearsTheServerAnswerAgainOnConnectingAndOnEachPong) {
     ChatStreamLink link(std::shared_ptr<SSEConnectionController>(sse.get(), [](SSEConnectionController*) {}));
-    std::vector<bool> alive;
+    using A = StreamAlive;
+    std::vector<StreamAlive> alive;
     runTask(link.connect([](const SSEBusinessEvent&) {}, [] { return QList<FamilyMessageRequest>(); },
-                         [&alive](bool back) { alive.push_back(back); }));
+                         [&alive](StreamAlive kind) { alive.push_back(kind); }));
     EXPECT_TRUE(alive.empty());  // nothing came yet
     const QString data = QStringLiteral(R"( {"familyId":12,"msgId":121})") + QLatin1Char('\n');
     transport->push(QString());
-    EXPECT_EQ(alive, std::vector<bool>{false});
+    EXPECT_EQ(alive, std::vector<StreamAlive>{A::connected});
     transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
     EXPECT_EQ(alive.size(), 1u);
     transport->push(QStringLiteral("@pong"));
-    EXPECT_EQ(alive, (std::vector<bool>{false, false}));
+    EXPECT_EQ(alive, (std::vector<StreamAlive>{A::connected, A::answered}));
     runTask(sse->reconnect());
     transport->push(QString());
-    EXPECT_EQ(alive, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(alive, (std::vector<StreamAlive>{A::connected, A::answered, A::back}));
     link.disconnect();
     EXPECT_EQ(alive.size(), 3u);
 }

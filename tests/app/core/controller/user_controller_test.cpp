@@ -3,6 +3,7 @@
 // out, and the bus reactions (device token, the expired-login code signing out once).
 
 #include "app/core/controller/user_controller.h"
+#include "app/core/network_api/family/family_api.h"
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/toast/error_report.h"
@@ -308,8 +309,8 @@ TEST_F(UserControllerTest, ProfileFetchOnceUnlessForcedAndEditsSendAllFourValues
     EXPECT_TRUE(requestsTo("/user/profile/edit").empty());
 
     std::vector<qint64> changed;
-    auto subscription = eventBus().onMessage<qint64>(XEvent::userProfileChanged, nullptr,
-                                                     [&](const EventMessage<qint64>& m) { changed.push_back(m.data); });
+    auto subscription = eventBus().onMessage<XEvent::userProfileChanged>(
+        nullptr, [&](const EventMessage<qint64>& m) { changed.push_back(m.data); });
     ASSERT_TRUE(runTask(user.changeNickName(QStringLiteral("小王"))));
     EXPECT_TRUE(runTask(user.editNoAlertTimeRange(QStringLiteral("23:00"), QStringLiteral("07:30"))));
     const auto edits = requestsTo("/user/profile/edit");
@@ -336,6 +337,10 @@ TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionWithoutWaitingFor
     UserController& user = make();
     ASSERT_TRUE(signInByPhone());
     const QString token = user.profile().token.value();
+    const auto ledger = runTask(FamilyApi().detail(world.home));
+    ASSERT_TRUE(ledger.data());
+    EXPECT_EQ(FamilyResponseDetailExtenstion::myMemberId(*ledger.data()), world.aliceMember);
+    EXPECT_TRUE(FamilyResponseDetailExtenstion::userIsAdmin(*ledger.data()));
     world.server.failWithEnvelope("/user/logout", 500, "busy");
     world.server.delayAnswers("/user/logout", std::chrono::milliseconds(3000));
     world.toasts->shown.clear();
@@ -359,6 +364,13 @@ TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionWithoutWaitingFor
     EXPECT_EQ(stored["token"], "");
     EXPECT_EQ(stored["addTime"], -1);
     EXPECT_TRUE(static_cast<FakeCredentialStore*>(credentials.get())->secrets.isEmpty());
+    // The id the profile keeps is nobody's to answer for: no ledger has a member of the signed-in
+    // user now, and nobody administers one.
+    EXPECT_EQ(UserProfileBase::currentUserId(), 0);
+    EXPECT_EQ(FamilyResponseDetailExtenstion::myMemberId(*ledger.data()), 0);
+    EXPECT_FALSE(FamilyResponseDetailExtenstion::userIsAdmin(*ledger.data()));
+    const FamilyResponseDetail onlyManagersInvite = ledger.data()->rebuild([](auto& b) { b.creatorInvite() = 1; });
+    EXPECT_FALSE(FamilyResponseDetailExtenstion::iCanInvite(onlyManagersInvite));
     EXPECT_FALSE(restart().isLogined());
 }
 
@@ -452,7 +464,7 @@ TEST_F(UserControllerTest, DeviceTokenGoesIntoEveryRequestAndTheServerIsTold) {
     ASSERT_TRUE(signInByPhone());
     user.onInit();
     world.server.http().clearRequests();
-    eventBus().fireMessage<QString>(XEvent::pushDeviceTokenReplay, QStringLiteral("device-abc"));
+    eventBus().fireMessage<XEvent::pushDeviceTokenReplay>(QStringLiteral("device-abc"));
     settleUntil([&] { return user.profileLoaded(); });
     EXPECT_EQ(XHttp::deviceToken(), QStringLiteral("device-abc"));
     const auto fetches = requestsTo("/user/profile/get");

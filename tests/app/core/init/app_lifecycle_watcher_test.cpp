@@ -11,8 +11,8 @@ namespace {
 
 TEST(AppLifecycleWatcher, TheMainWindowsStateAndTheQuitReachTheBusAsLifecycleStates) {
     QStringList told;
-    auto subscription = eventBus().onMessage<QString>(
-        XEvent::appLifecycleState, nullptr, [&](const EventMessage<QString>& m) { told << m.data; });
+    auto subscription = eventBus().onMessage<XEvent::appLifecycleState>(
+        nullptr, [&](const EventMessage<QString>& m) { told << m.data; });
     const auto deliver = [] {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();

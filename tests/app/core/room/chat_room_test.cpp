@@ -217,8 +217,8 @@ TEST_F(ChatRoomTest, LastMessageIsTheNewestOrTheOneBeingSent) {
 
 TEST_F(ChatRoomTest, ValuesLiveUnderTheLedgersKeysAndSurviveARestart) {
     std::vector<QString> updates;
-    auto subscription = eventBus().onMessage<QString>(
-        XEvent::optionFieldUpdate, nullptr, [&](const EventMessage<QString>& m) { updates.push_back(m.data); });
+    auto subscription = eventBus().onMessage<XEvent::optionFieldUpdate>(
+        nullptr, [&](const EventMessage<QString>& m) { updates.push_back(m.data); });
 
     auto seven = room(7);
     seven->setListValues(QStringLiteral("shop"), {QStringLiteral("Corner")});

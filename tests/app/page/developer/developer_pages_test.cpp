@@ -135,6 +135,26 @@ TEST_F(DeveloperPagesTest, EveryActionRunsAndNoSpeechCredentialIsShownOrLogged) 
     }
 }
 
+// Every date picker of the toolbox tells its answer, also when it is closed without a choice; the
+// range dialogs then keep the date.
+TEST_F(DeveloperPagesTest, EachDatePickerToastsItsAnswerAlsoWhenClosedWithoutAChoice) {
+    ScriptedDialogs dialogs;
+    ScopedRecordingToast toasts;
+    const std::optional<QDateTime> before = toolbox()->date();
+    for (const char* button : {"历", "公共", "时间"}) {
+        SCOPED_TRACE(button);
+        const std::size_t shown = toasts->shown.size();
+        QPushButton* open = toolbox()->button(QStringLiteral("日期选择:"), QString::fromUtf8(button));
+        ASSERT_NE(open, nullptr);
+        open->click();
+        waitFor(2000, [&] { return toasts->shown.size() > shown; });
+        ASSERT_EQ(toasts->shown.size(), shown + 1);
+        EXPECT_EQ(toasts->shown.back().text, QStringLiteral("OperationEnum.cancel: null"));
+        EXPECT_EQ(toasts->shown.back().kind, ToastKind::success);
+        EXPECT_EQ(toolbox()->date(), before);
+    }
+}
+
 TEST(LocalTestPageRules, TheCurrencyDialogKeepsTheCodeWithoutAChoice) {
     const struct {
         const char* current;

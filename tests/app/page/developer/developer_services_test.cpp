@@ -136,10 +136,10 @@ TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
     waitFor(20);
     EXPECT_EQ(page->result(), QStringLiteral("null"));
     // A message replaces whatever the field shows.
-    eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("hello from push"));
+    eventBus().fireMessage<XEvent::pushMessage>(QStringLiteral("hello from push"));
     waitFor(20);
     EXPECT_EQ(page->result(), QStringLiteral("hello from push"));
-    eventBus().fireMessage<QString>(XEvent::pushMessage, QString(150, QLatin1Char('x')));
+    eventBus().fireMessage<XEvent::pushMessage>(QString(150, QLatin1Char('x')));
     waitFor(20);
     EXPECT_EQ(page->result().size(), UmengPush::kResultMaxLength);
     page->button(QStringLiteral("getDeviceToken"))->click();
@@ -149,7 +149,7 @@ TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
     backToToolbox();
     waitFor(50);
     EXPECT_TRUE(page.isNull());
-    eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("after"));
+    eventBus().fireMessage<XEvent::pushMessage>(QStringLiteral("after"));
     waitFor(20);
 }
 

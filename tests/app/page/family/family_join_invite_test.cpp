@@ -201,6 +201,25 @@ TEST_F(FamilyJoinTest, TypedNamesAreRequiredAndMayNotBeTakenOnes) {
     EXPECT_EQ(requests("/family/member/apply").front().json()["memberName"], " Bob");
 }
 
+// The server takes the code and lists no members: the role page opens with none to choose, and the
+// user names the member to become.
+TEST_F(FamilyJoinTest, AnAnswerWithoutMembersOpensTheRolePageToNameOne) {
+    JoinTheFamilyPage* page = joinPage();
+    ASSERT_NE(page, nullptr);
+    fill(page, q(kSmsCode).left(4));
+    world.server.answerWithoutData("/family/getJoinFamilyMemList", 1);
+    runTask(page->next());
+    ASSERT_EQ(sent("/family/getJoinFamilyMemList"), 1u);
+    auto* role = window->shown<JoinChooseRolePage>();
+    ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(role->hasArguments());
+    EXPECT_TRUE(role->freeNames().isEmpty());
+    EXPECT_TRUE(role->usedNames().isEmpty());
+    EXPECT_EQ(role->selected(), -1);
+    EXPECT_TRUE(role->nameFieldShown());
+    EXPECT_TRUE(toasts().empty());
+}
+
 TEST_F(FamilyJoinTest, WithoutArgumentsTheRolePageGoesBackAndOtherNeedsAName) {
     // The page says so at once and is gone.
     open<JoinChooseRolePage>(QStringLiteral("/family/chooseRole"));

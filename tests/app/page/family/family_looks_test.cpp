@@ -100,6 +100,19 @@ TEST_F(FamilyLooksTest, EveryScreenAndSheet) {
                                  JoinTheFamilyPage::roleArguments(QStringLiteral("13800000002"), QStringLiteral("1234"),
                                                                   QStringLiteral("Club"), memberSlots));
     });
+    // A ledger that lists no members to join as: the user names the member to become.
+    const FamilyResponseJoinMemberList noSlots([](FamilyResponseJoinMemberListBuilder& b) {
+        b.usedNames() = ImmutableList<QString>();
+        b.notUsedNames() = ImmutableList<QString>();
+    });
+    LookGrabs::everyLook(folder, QStringLiteral("choose_role_none"), [&](Look& look) {
+        page<JoinChooseRolePage>(look,
+                                 {S::current()->chooseRole(), S::current()->inputFamilyRole(),
+                                  S::current()->familyRoleUsedHeading()},
+                                 QStringLiteral("/family/chooseRole"),
+                                 JoinTheFamilyPage::roleArguments(QStringLiteral("13800000002"), QStringLiteral("1234"),
+                                                                  QStringLiteral("Club"), noSlots));
+    });
     LookGrabs::everyLook(folder, QStringLiteral("member_view_baby"), [&](Look& look) {
         page<ViewFamilyRolePage>(look, {S::current()->viewFamilyRole(), QStringLiteral("宝宝")},
                                  QStringLiteral("/chatroom/member_view?memId=%1").arg(world.babyMember), {},

@@ -383,8 +383,8 @@ TEST_F(LedgerSettingsTest, EditsSendWhatChangedAndNothingWhenNothingDid) {
     runTask(page->clickChangeCurrency());
     EXPECT_EQ(dialogs.contentNames.size(), opened);
     EXPECT_TRUE(toasted(QStringLiteral("已经存在记账记录，不允许修改帐本货币")));
-    // Totals of all time that cannot be read: the server's refusal once, then the page's own words,
-    // and nothing else.
+    // Totals of all time that cannot be read: the server's refusal once, that the totals did not
+    // load, then the page's own words, and nothing else.
     home()->setStatistics(ChargeOverviewResponseStatistics([](ChargeOverviewResponseStatisticsBuilder& b) {
         b.inTotalMoney() = Money::parse(std::string_view("0")).value();
         b.outTotalMoney() = Money::parse(std::string_view("0")).value();
@@ -396,7 +396,8 @@ TEST_F(LedgerSettingsTest, EditsSendWhatChangedAndNothingWhenNothingDid) {
     EXPECT_EQ(dialogs.contentNames.size(), opened);
     const std::vector<QString> all = toasts();
     EXPECT_EQ(std::vector<QString>(all.begin() + std::ptrdiff_t(before), all.end()),
-              (std::vector<QString>{QStringLiteral("[40007]: 忙"), QStringLiteral("无法获取历史记账数据，请点击重试")}));
+              (std::vector<QString>{QStringLiteral("[40007]: 忙"), QStringLiteral("网络异常，请点击重新加载或检查网络"),
+                                    QStringLiteral("无法获取历史记账数据，请点击重试")}));
     dialogs.hand = {};
 
     // My nickname: my member, its type and birthday sent back.

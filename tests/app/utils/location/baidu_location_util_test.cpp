@@ -155,8 +155,10 @@ TEST_F(BaiduLocationUtilTest, OnlyAChangedFixIsAnnounced) {
     startPermitted();
     std::vector<LocationResult> announced;
     QObject context;
-    eventBus().onMessage<LocationResult>(XEvent::location, &context,
-                                         [&](const EventMessage<LocationResult>& m) { announced.push_back(m.data); });
+    eventBus().onMessage<XEvent::location>(&context, [&](const EventMessage<std::optional<LocationResult>>& m) {
+        ASSERT_TRUE(m.data.has_value());
+        announced.push_back(*m.data);
+    });
 
     source->deliver(fixAt(kNow));
     source->deliver(fixAt(kNow.addSecs(4)));  // the same place, a later time

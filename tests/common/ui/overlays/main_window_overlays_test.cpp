@@ -38,14 +38,14 @@ TEST(MainWindowOverlays, APushedMessageIsShownAsAPlainToastWhileTheWindowLives) 
     MainWindowOverlays().install(window.get());
     ScopedRecordingToast toasts;  // in place of the window's overlay
 
-    eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("记账提醒"));
+    eventBus().fireMessage<XEvent::pushMessage>(QStringLiteral("记账提醒"));
     QCoreApplication::processEvents();
     ASSERT_EQ(toasts->shown.size(), 1U);
     EXPECT_EQ(toasts->shown.front().text, QStringLiteral("记账提醒"));
     EXPECT_EQ(toasts->shown.front().kind, ToastKind::plain);
 
     window.reset();
-    eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("after"));
+    eventBus().fireMessage<XEvent::pushMessage>(QStringLiteral("after"));
     QCoreApplication::processEvents();
     EXPECT_EQ(toasts->shown.size(), 1U);
 }

@@ -297,8 +297,8 @@ TEST_F(SocialShareTest, WechatExtraMessageReachesTheRouteGateOnlyForOurRoutes) {
     PageTable routes;
     std::vector<QVariantMap> gates;
     QObject context;
-    eventBus().onMessage<QVariantMap>(XEvent::routeGate, &context,
-                                      [&](const EventMessage<QVariantMap>& m) { gates.push_back(m.data); });
+    eventBus().onMessage<XEvent::routeGate>(
+        &context, [&](const EventMessage<QVariantMap>& m) { gates.push_back(m.data); });
     SocialShareWechat wechat;
     const auto respond = [&](SdkResponse::Kind kind, std::optional<QString> ext) {
         wechat.wechatResponse(SdkResponse{kind, std::move(ext)});

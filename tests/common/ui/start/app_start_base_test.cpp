@@ -446,7 +446,7 @@ TEST_F(StartTest, OverlaysGoOverTheMainWindowAndTestMessagesBecomeToastsWhileSta
     startAndFinish();
     EXPECT_EQ(overlays->windows, QList<QWidget*>{&window});
 
-    eventBus().fireMessage(XEvent::testMessage, QStringLiteral("hello"));
+    eventBus().fireMessage<XEvent::testMessage>(QStringLiteral("hello"));
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(toasts->shown.size(), 1u);
     EXPECT_EQ(toasts->shown[0].text, QStringLiteral("XEvent.testMessage, hello"));
@@ -454,7 +454,7 @@ TEST_F(StartTest, OverlaysGoOverTheMainWindowAndTestMessagesBecomeToastsWhileSta
 
     // The listener ends with the start-up object.
     shell.reset();
-    eventBus().fireMessage(XEvent::testMessage, QStringLiteral("again"));
+    eventBus().fireMessage<XEvent::testMessage>(QStringLiteral("again"));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(toasts->shown.size(), 1u);
 }

@@ -23,21 +23,21 @@ void deliverPending() {
 // Collects the payloads one listener received, as texts.
 struct Received {
     QStringList items;
-    template <typename T>
-    std::function<void(const EventMessage<T>&)> collect() {
-        return [this](const EventMessage<T>& m) { items << valueText(m.data); };
+    template <XEvent E>
+    std::function<void(const EventMessage<XEventPayloadType<E>>&)> collect() {
+        return [this](const EventMessage<XEventPayloadType<E>>& m) { items << valueText(m.data); };
     }
 };
 
 TEST(EventBus, DeliveryIsAsynchronousAndInFiringOrder) {
     EventBus bus;
     Received got;
-    bus.on<DynamicEventMessage>(nullptr, [&](const DynamicEventMessage& m) {
+    bus.onAny(nullptr, [&](const DynamicEventMessage& m) {
         got.items << enumName(m.event) + QStringLiteral(":") + variantText(m.data);
     });
-    bus.fireMessage(XEvent::httpSuccess, QStringLiteral("/a"));
-    bus.fireMessage(XEvent::addCategory, 7);
-    bus.fireMessage(XEvent::pushMessage, QStringLiteral("b"));
+    bus.fireMessage<XEvent::httpSuccess>(QStringLiteral("/a"));
+    bus.fireMessage<XEvent::addCategory>(7);
+    bus.fireMessage<XEvent::pushMessage>(QStringLiteral("b"));
     EXPECT_TRUE(got.items.isEmpty());
     deliverPending();
     EXPECT_EQ(got.items, QStringList({"httpSuccess:/a", "addCategory:7", "pushMessage:b"}));
@@ -45,61 +45,53 @@ TEST(EventBus, DeliveryIsAsynchronousAndInFiringOrder) {
 
 TEST(EventBus, LateListenerGetsReplayedTokensInOrderButNoBroadcast) {
     EventBus bus;
-    bus.fireMessage(XEvent::httpSuccess, QStringLiteral("/before"));
-    bus.fireMessage(XEvent::pushDeviceTokenReplay, QStringLiteral("token-1"));
-    bus.fireMessage(XEvent::pushDeviceTokenReplay, QStringLiteral("token-2"));
+    bus.fireMessage<XEvent::httpSuccess>(QStringLiteral("/before"));
+    bus.fireMessage<XEvent::pushDeviceTokenReplay>(QStringLiteral("token-1"));
+    bus.fireMessage<XEvent::pushDeviceTokenReplay>(QStringLiteral("token-2"));
     deliverPending();
 
     QObject context;
     Received tokens, successes;
-    bus.onMessage<QString>(XEvent::pushDeviceTokenReplay, &context, tokens.collect<QString>());
-    bus.onMessage<QString>(XEvent::httpSuccess, &context, successes.collect<QString>());
+    bus.onMessage<XEvent::pushDeviceTokenReplay>(&context, tokens.collect<XEvent::pushDeviceTokenReplay>());
+    bus.onMessage<XEvent::httpSuccess>(&context, successes.collect<XEvent::httpSuccess>());
     deliverPending();
     EXPECT_EQ(tokens.items, QStringList({"token-1", "token-2"}));
     EXPECT_TRUE(successes.items.isEmpty());
 
-    bus.fireMessage(XEvent::httpSuccess, QStringLiteral("/after"));
-    bus.fireMessage(XEvent::pushDeviceTokenReplay, QStringLiteral("token-3"));
+    bus.fireMessage<XEvent::httpSuccess>(QStringLiteral("/after"));
+    bus.fireMessage<XEvent::pushDeviceTokenReplay>(QStringLiteral("token-3"));
     deliverPending();
     EXPECT_EQ(tokens.items, QStringList({"token-1", "token-2", "token-3"}));
     EXPECT_EQ(successes.items, QStringList({"/after"}));
 }
 
-TEST(EventBus, PayloadOfAnotherTypeIsNotDelivered) {
-    EventBus bus;
-    Received texts, ints;
-    QVariantList dynamic;
-    bus.onMessage<QString>(XEvent::userProfileChanged, nullptr, texts.collect<QString>());
-    bus.onMessage<int>(XEvent::userProfileChanged, nullptr, ints.collect<int>());
-    bus.onMessage<QVariant>(XEvent::userProfileChanged, nullptr,
-                            [&](const DynamicEventMessage& m) { dynamic << m.data; });
-    bus.fireMessage(XEvent::userProfileChanged, 42);
-    deliverPending();
-    EXPECT_TRUE(texts.items.isEmpty());
-    EXPECT_EQ(ints.items, QStringList({"42"}));
-    EXPECT_EQ(dynamic, (QVariantList{42}));
-}
-
+// A listener hears its own event only; with a payload to match, only the messages carrying it.
 TEST(EventBus, OnMessageFiltersByEventAndPayload) {
     EventBus bus;
-    Received codes;
-    bus.onMessage<QString>(XEvent::httpErrorCode, nullptr, codes.collect<QString>(), QStringLiteral("10005"));
-    bus.fireMessage(XEvent::httpErrorCode, QStringLiteral("500"));
-    bus.fireMessage(XEvent::httpErrorCode, QStringLiteral("10005"));
-    bus.fireMessage(XEvent::httpSuccess, QStringLiteral("10005"));
+    Received all, matching, profiles;
+    bus.onMessage<XEvent::httpSuccess>(nullptr, all.collect<XEvent::httpSuccess>());
+    bus.onMessage<XEvent::httpSuccess>(nullptr, matching.collect<XEvent::httpSuccess>(), QStringLiteral("/pay"));
+    bus.onMessage<XEvent::userProfileChanged>(nullptr, profiles.collect<XEvent::userProfileChanged>(), 42);
+    bus.fireMessage<XEvent::httpSuccess>(QStringLiteral("/list"));
+    bus.fireMessage<XEvent::httpSuccess>(QStringLiteral("/pay"));
+    bus.fireMessage<XEvent::pushMessage>(QStringLiteral("/pay"));
+    bus.fireMessage<XEvent::userProfileChanged>(7);
+    bus.fireMessage<XEvent::userProfileChanged>(42);
     deliverPending();
-    EXPECT_EQ(codes.items, QStringList({"10005"}));
+    EXPECT_EQ(all.items, QStringList({"/list", "/pay"}));
+    EXPECT_EQ(matching.items, QStringList({"/pay"}));
+    EXPECT_EQ(profiles.items, QStringList({"42"}));
 }
 
 TEST(EventBus, CancelledOrDestroyedListenersGetNothingMore) {
     EventBus bus;
     Received cancelled, destroyed, kept;
-    auto subscription = bus.onMessage<QString>(XEvent::pushMessage, nullptr, cancelled.collect<QString>());
+    auto subscription = bus.onMessage<XEvent::pushMessage>(nullptr, cancelled.collect<XEvent::pushMessage>());
     auto context = std::make_unique<QObject>();
-    bus.onMessage<QString>(XEvent::pushMessage, context.get(), destroyed.collect<QString>());
-    bus.onMessage<QString>(XEvent::pushMessage, nullptr, kept.collect<QString>());
+    bus.onMessage<XEvent::pushMessage>(context.get(), destroyed.collect<XEvent::pushMessage>());
+    bus.onMessage<XEvent::pushMessage>(nullptr, kept.collect<XEvent::pushMessage>());
 
-    bus.fireMessage(XEvent::pushMessage, QStringLiteral("queued"));
+    bus.fireMessage<XEvent::pushMessage>(QStringLiteral("queued"));
     EXPECT_TRUE(subscription.isActive());
     subscription.cancel();
     context.reset();
@@ -113,15 +105,15 @@ TEST(EventBus, CancelledOrDestroyedListenersGetNothingMore) {
 TEST(EventBus, FiringFromAListenerKeepsTheOrder) {
     EventBus bus;
     QStringList seen;
-    bus.onMessage<QString>(XEvent::messageAdd, nullptr, [&](const EventMessage<QString>& m) {
+    bus.onMessage<XEvent::pushMessage>(nullptr, [&](const EventMessage<QString>& m) {
         seen << m.data;
         if (m.data == QStringLiteral("first")) {
-            bus.fireMessage(XEvent::messageAdd, QStringLiteral("third"));
+            bus.fireMessage<XEvent::pushMessage>(QStringLiteral("third"));
             seen << QStringLiteral("after-fire");
         }
     });
-    bus.fireMessage(XEvent::messageAdd, QStringLiteral("first"));
-    bus.fireMessage(XEvent::messageAdd, QStringLiteral("second"));
+    bus.fireMessage<XEvent::pushMessage>(QStringLiteral("first"));
+    bus.fireMessage<XEvent::pushMessage>(QStringLiteral("second"));
     deliverPending();
     EXPECT_EQ(seen, QStringList({"first", "after-fire", "second", "third"}));
 }
@@ -132,11 +124,11 @@ TEST(EventBus, AThrowingListenerReachesTheGuardedZoneAndOthersStillGetTheMessage
     ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
         [&](std::exception_ptr e, const QString&) { reported = GuardedZone::describe(e); }}));
     Received kept;
-    bus.onMessage<QString>(XEvent::pushMessage, nullptr, [](const EventMessage<QString>&) {
+    bus.onMessage<XEvent::pushMessage>(nullptr, [](const EventMessage<QString>&) {
         throw std::runtime_error("listener failed");
     });
-    bus.onMessage<QString>(XEvent::pushMessage, nullptr, kept.collect<QString>());
-    bus.fireMessage(XEvent::pushMessage, QStringLiteral("x"));
+    bus.onMessage<XEvent::pushMessage>(nullptr, kept.collect<XEvent::pushMessage>());
+    bus.fireMessage<XEvent::pushMessage>(QStringLiteral("x"));
     deliverPending();
     EXPECT_EQ(reported, QStringLiteral("listener failed"));
     EXPECT_EQ(kept.items, QStringList({"x"}));
@@ -147,7 +139,7 @@ TEST(EventBus, FiringIsLoggedAndTheBusShowsNoToastOfItsOwn) {
     ScopedRecordingToast toasts;
     LogScope log;
     EventBus bus;
-    bus.fireMessage(XEvent::testMessage, QStringLiteral("hello"));
+    bus.fireMessage<XEvent::testMessage>(QStringLiteral("hello"));
     deliverPending();
     EXPECT_TRUE(toasts->shown.empty());
     EXPECT_TRUE(Log::lastLogs().contains(QStringLiteral("EventBus.fire(replay=false): XEvent.testMessage, hello")));
@@ -157,9 +149,9 @@ TEST(EventBus, ThePushTokenIsLoggedShortenedButDeliveredWhole) {
     LogScope log;
     EventBus bus;
     Received received;
-    bus.fireMessage(XEvent::pushDeviceTokenReplay, QStringLiteral("abcdef0123456789"));
+    bus.fireMessage<XEvent::pushDeviceTokenReplay>(QStringLiteral("abcdef0123456789"));
     QObject context;
-    bus.onMessage<QString>(XEvent::pushDeviceTokenReplay, &context, received.collect<QString>());
+    bus.onMessage<XEvent::pushDeviceTokenReplay>(&context, received.collect<XEvent::pushDeviceTokenReplay>());
     deliverPending();
     EXPECT_EQ(received.items, QStringList{QStringLiteral("abcdef0123456789")});
     EXPECT_TRUE(Log::lastLogs().contains(QStringLiteral("XEvent.pushDeviceTokenReplay, abcdef...")));
@@ -169,7 +161,7 @@ TEST(EventBus, ThePushTokenIsLoggedShortenedButDeliveredWhole) {
 TEST(EventBus, RouteGateCarriesTheWeixinSource) {
     EventBus bus;
     QVariantMap gate;
-    bus.onMessage<QVariantMap>(XEvent::routeGate, nullptr, [&](const EventMessage<QVariantMap>& m) { gate = m.data; });
+    bus.onMessage<XEvent::routeGate>(nullptr, [&](const EventMessage<QVariantMap>& m) { gate = m.data; });
     bus.fireRouteGate(QStringLiteral("page=ledger"));
     deliverPending();
     EXPECT_EQ(gate.value(QStringLiteral("source")).value<RouteGateSource>(), RouteGateSource::weixin);
@@ -183,7 +175,7 @@ TEST(XEvent, OnlyThePushTokenIsAReplayEvent) {
     for (XEvent e : EnumNames<XEvent>::values()) {
         replays += XEventExtension::isReplayEvent(e) ? 1 : 0;
     }
-    EXPECT_EQ(EnumNames<XEvent>::values().size(), 16u);
+    EXPECT_EQ(EnumNames<XEvent>::values().size(), 11u);
     EXPECT_EQ(replays, 1);
     EXPECT_TRUE(XEventExtension::isReplayEvent(XEvent::pushDeviceTokenReplay));
 }

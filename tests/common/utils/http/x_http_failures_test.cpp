@@ -39,13 +39,12 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
     }
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_TRUE(errorCodes.isEmpty());
     EXPECT_TRUE(successPaths.isEmpty());
 }
 
-// The call only answers; the caller that started it shows the failure once, and only then is its code
-// posted (an expired sign-in is told to its owner by the call itself, below).
-TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
+// The call only answers; the caller that started it shows the failure once (an expired sign-in is
+// told to its owner by the call itself, below).
+TEST_F(XHttpTest, AFailedEnvelopeIsShownOnlyByTheCaller) {
     server.script("/api/pay", Reply::fail(10005, "token expired"));
     Json body = Json::object();
     const auto failed = runTask(XHttp::post<Json>(QStringLiteral("/pay"), body));
@@ -53,7 +52,6 @@ TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
     EXPECT_FALSE(failed.isLocal());
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_TRUE(errorCodes.isEmpty());
     EXPECT_TRUE(successPaths.isEmpty());
 
     EXPECT_TRUE(ErrorReport::show(failed));
@@ -61,7 +59,6 @@ TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
     ASSERT_EQ(toasts->shown.size(), 1u);
     EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10005]: token expired"));
     EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
-    EXPECT_EQ(errorCodes, QStringList({"10005"}));
 }
 
 // Whoever made a call and whether or not anyone shows its failure, a refusal for an expired sign-in
@@ -120,7 +117,6 @@ TEST_F(XHttpTest, UnreadablePayloadsAreOtherErrorsWithoutToastOrEvent) {
     EXPECT_EQ(runTask(XHttp::get<Json>(QStringLiteral("/text"))).code(), QStringLiteral("-1000"));
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_TRUE(errorCodes.isEmpty());
 }
 
 TEST_F(XHttpTest, ListCallsReadEveryElement) {
@@ -198,7 +194,6 @@ TEST_F(XHttpTest, AnEnvelopeNestedPastTheLimitIsRefused) {
     }
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_TRUE(errorCodes.isEmpty());
 }
 
 // What the client makes of a failure is the same Chinese text whatever the interface's language.

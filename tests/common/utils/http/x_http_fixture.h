@@ -85,10 +85,8 @@ protected:
         client.emplace(std::make_shared<XHttpClient>());
         overlayScope.emplace(overlay);
         connectivityScope.emplace(connectivity);
-        eventBus().onMessage<QString>(XEvent::httpErrorCode, &eventContext,
-                                      [this](const EventMessage<QString>& m) { errorCodes << m.data; });
-        eventBus().onMessage<QString>(XEvent::httpSuccess, &eventContext,
-                                      [this](const EventMessage<QString>& m) { successPaths << m.data; });
+        eventBus().onMessage<XEvent::httpSuccess>(
+            &eventContext, [this](const EventMessage<QString>& m) { successPaths << m.data; });
         loggerScope.emplace(&logger);
     }
 
@@ -131,7 +129,6 @@ protected:
         std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::ethernet});
     std::optional<ScopedService<NetworkConnectivity>> connectivityScope;
     QObject eventContext;
-    QStringList errorCodes;
     QStringList successPaths;
     RecordingLogger logger;
     std::optional<ScopedService<AbstractLogger>> loggerScope;

@@ -63,7 +63,6 @@ TEST_F(XHttpTest, ARefusedConnectionIsRetriedThenWordedByConnectivity) {
         EXPECT_EQ(toasts->shown[0].text, c.toast);
     }
     flushEvents();
-    EXPECT_TRUE(errorCodes.isEmpty());
 }
 
 // GET goes once more after any failure a second attempt may cure; a POST only when the server cannot

@@ -78,7 +78,6 @@ TEST_F(XHttpTest, GetWithQueryAddsCommonFieldsAfterTheCallersKeysAndVerifies) {
     }
     flushEvents();
     EXPECT_EQ(successPaths, QStringList({"/family/list", "/family/list"}));
-    EXPECT_TRUE(errorCodes.isEmpty());
 }
 
 TEST_F(XHttpTest, GetWithoutQuerySendsNoCommonFields) {

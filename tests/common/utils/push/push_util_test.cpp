@@ -83,10 +83,10 @@ protected:
     void SetUp() override {
         PushUtil::reset();
         // Replayed tokens of earlier tests arrive first; only the ones of this test count.
-        eventBus().onMessage<QString>(XEvent::pushDeviceTokenReplay, &context,
-                                      [this](const EventMessage<QString>& m) { tokens << m.data; });
-        eventBus().onMessage<QString>(XEvent::pushMessage, &context,
-                                      [this](const EventMessage<QString>& m) { messages << m.data; });
+        eventBus().onMessage<XEvent::pushDeviceTokenReplay>(
+            &context, [this](const EventMessage<QString>& m) { tokens << m.data; });
+        eventBus().onMessage<XEvent::pushMessage>(
+            &context, [this](const EventMessage<QString>& m) { messages << m.data; });
         QCoreApplication::processEvents();
         tokens.clear();
     }

@@ -178,11 +178,10 @@ void DescOptionRow::refreshContent() {
 
     const AppTextStyle& style = _config.fs_descEditStyle;
     style.applyTo(_field);
-    const double padding = verticalPadding(memo, style.fontSize);
-    _field->setContentsMargins(0, int(padding), 0, int(padding));
+    _field->setVerticalPadding(int(verticalPadding(memo, style.fontSize)));
+    // While it is edited the memo grows with its lines up to the editing height, then scrolls.
     const int maxHeight = editing && focused ? int(_config.chargeOptionRowDescMaxHeight) : kHeight;
-    _field->setMaximumHeight(maxHeight);
-    _field->setMinimumHeight(kHeight);
+    _field->setHeightRange(kHeight, maxHeight);
 
     _editing->setVisible(editing);
     _speech->setVisible(!editing);
@@ -412,7 +411,7 @@ AboveTextOptionRow::AboveTextOptionRow(ChatInputBarController& controller, const
                                                                               },
                                                                               [this] { _more(); }))}) {
     centreSelectedOnFirstFrame();
-    _listEvent = eventBus().onMessage<QString>(XEvent::optionFieldUpdate, this, [this](const EventMessage<QString>& message) {
+    _listEvent = eventBus().onMessage<XEvent::optionFieldUpdate>(this, [this](const EventMessage<QString>& message) {
         if (message.data == enumName(this->option())) {
             refresh();
         }

@@ -100,6 +100,10 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::SeparateChannels);
+        // Read as it comes: a peer that writes more than a pipe holds would stop at its next write.
+        QObject::connect(&_process, &QProcess::readyReadStandardError, [this] {
+            _errors = (_errors + QString::fromUtf8(_process.readAllStandardError())).right(4000);
+        });
         _process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
     }
     ~Peer() { quit(); }
@@ -149,10 +153,14 @@ public:
         }
         return state;
     }
-    QString errors() { return QString::fromUtf8(_process.readAllStandardError()).right(2000); }
+    QString errors() {
+        _errors = (_errors + QString::fromUtf8(_process.readAllStandardError())).right(4000);
+        return _errors.right(2000);
+    }
 
 private:
     QProcess _process;
+    QString _errors;
 };
 
 }  // namespace chat_test

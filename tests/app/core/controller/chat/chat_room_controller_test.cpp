@@ -148,6 +148,9 @@ TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
     ASSERT_EQ(mine.size(), 3U);
     flushEvents();
     StoreEvents events(*room->messages());
+    QList<int> withdrawn;
+    QObject::connect(room.get(), &ChatRoomController::messagesWithdrawn, room.get(),
+                     [&](const ChatMessages& messages) { withdrawn << int(messages.size()); });
 
     EXPECT_EQ(answer(runTask(room->doDelete({mine[0], mine[1]}))), "2");
     EXPECT_EQ(events.events.mid(0, 2), QStringList({"-1-1", "-0-0"}));
@@ -163,6 +166,9 @@ TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
     const size_t deletes = world.server.http().requestsTo("/api/chat/message/delete").size();
     EXPECT_TRUE(runTask(room->doDelete({local})));
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/delete").size(), deletes);
+    // What the server or the store withdrew is told, each once; a delete that removed nothing
+    // anywhere tells nothing.
+    EXPECT_EQ(withdrawn, QList<int>({2, 1}));
 }
 
 TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {

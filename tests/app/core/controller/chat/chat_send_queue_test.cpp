@@ -207,7 +207,7 @@ TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUs
     world.server.clearFailures();
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-    client->neighbours->onStreamAlive(false);
+    client->neighbours->onStreamAlive(StreamAlive::answered);
     const QString other = sendCharge(250);
     ASSERT_TRUE(settled(other));
     client->chat->closeFamily(world.home, false);
@@ -272,7 +272,7 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
 
     // The stream reconnects (or a ping's answer comes): every failed send goes out, without a click.
     world.server.clearFailures();
-    client->neighbours->onStreamAlive(false);
+    client->neighbours->onStreamAlive(StreamAlive::answered);
     ASSERT_TRUE(waitUntil([&] {
         return client->statusOf(world.home, first) == ChatSendStatus::success &&
                client->statusOf(world.home, second) == ChatSendStatus::success &&
@@ -280,7 +280,7 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
                chat().sendQueue().sendingGuids().isEmpty();
     }));
     // A second report while they went out changes nothing: each went once, in order.
-    client->neighbours->onStreamAlive(false);
+    client->neighbours->onStreamAlive(StreamAlive::answered);
     spinMs(200);
     const QString guids[] = {first, second, third};
     for (int i = 0; i < 3; ++i) {

@@ -137,22 +137,107 @@ TEST_F(LoadingTest, TheOnlyLedgerRefusedAsksItsDetailAgain) {
     world.server.clearFailures();
 }
 
-// A ledger back in the list asks its newer messages from where it left; a page of older messages
-// loaded meanwhile does not count as that answer, the next load of the newer ones does.
-TEST_F(LoadingTest, OnlyTheNewerMessagesEndTheResumeOfALedgerBackInTheList) {
-    seedTexts(4);
-    ChatClient client(world, dir.path());
-    client.loadRooms();
-    ASSERT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
-    const auto room = client.chat->roomData().find(world.home);
-    const qint64 left = *getMessageListMinMsgId(client.list(world.home).items());
-    room->resumeAfterMsgId = left;
-    room->reachedFirstPage = false;
-    EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front().msgId(), left);
-    EXPECT_TRUE(runTask(client.chat->sync().loadRoomPrePage(room)));
-    EXPECT_EQ(room->resumeAfterMsgId, std::optional<qint64>(left));
-    EXPECT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
-    EXPECT_EQ(room->resumeAfterMsgId, std::nullopt);
+// Loads ask from the room's sync position, which only the server's complete answers move: not the
+// user's own confirmed send, not a page of older messages. It is kept with the cache, so that after
+// a restart the first load still brings what another member posted below the user's own send.
+TEST_F(LoadingTest, TheSyncPositionMovesOnlyWithCompleteAnswersAndOutlivesARestart) {
+    seedTexts(3);
+    qint64 loadedUpTo = 0;
+    {
+        ChatClient client(world, dir.path());
+        client.loadRooms();
+        ASSERT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
+        const auto room = client.chat->roomData().find(world.home);
+        loadedUpTo = *getMessageListMaxMsgId(client.list(world.home).items());
+        EXPECT_EQ(client.list(world.home).syncedUpTo(), loadedUpTo);
+        seedTexts(1);  // Bob's, while the user hears nothing
+        auto controller = client.chat->getChatRoomController(world.home);
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("mine"))));
+        const QString guid = client.list(world.home).last().guid();
+        ASSERT_TRUE(waitUntil([&] { return client.statusOf(world.home, guid) == ChatSendStatus::success; }));
+        room->reachedFirstPage = false;
+        EXPECT_TRUE(runTask(client.chat->sync().loadRoomPrePage(room)));
+        EXPECT_EQ(client.list(world.home).syncedUpTo(), loadedUpTo);
+        EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front().msgId(), loadedUpTo);
+    }
+    ChatClient restarted(world, dir.path());
+    restarted.loadRooms();
+    runTask(restarted.list(world.home).loadCache());
+    ASSERT_EQ(restarted.list(world.home).length(), 4) << "the cache holds the three and the user's own";
+    EXPECT_EQ(restarted.chat->sync().getFamilyMessageRequest().front().msgId(), loadedUpTo);
+    EXPECT_TRUE(runTask(restarted.chat->sync().loadAllRoomsMessages()));
+    EXPECT_EQ(restarted.list(world.home).length(), 5) << "Bob's message below the user's own came";
+    EXPECT_EQ(restarted.list(world.home).syncedUpTo(), *getMessageListMaxMsgId(restarted.list(world.home).items()));
+}
+
+// A message list the server refuses splits into one call per ledger only when the server refused a
+// ledger or member of the user's: a busy server or one out of reach is asked once, not once more per
+// ledger. The split stops at the first call that did not reach the server, and the detail of a
+// ledger refused is asked again, once while it is on its way, also when a send is refused there too.
+TEST_F(LoadingTest, ARefusedListSplitsOnlyOverALedgerTheServerRefuses) {
+    const qint64 trip = world.server.edit([&](qbtest::ServerState& s) { return s.addLedger("旅行", "CNY", world.alice, "Alice"); });
+    const auto leaveTrip = [&](bool deleted) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            for (auto& member : s.ledger(trip)->members) {
+                member.deleted = deleted && member.userId == world.alice;
+            }
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        // The ledgers of each list call, in order (the whole list is "both").
+        std::vector<std::string> calls;
+        int tripReloads;
+    };
+    const Case cases[] = {
+        {"a busy server", [&] { world.server.failWithEnvelope("/chat/message/list", 50000, "busy"); }, {"both"}, 0},
+        {"a server out of reach", [&] { world.server.hangUp("/chat/message/list"); }, {"both"}, 0},
+        {"a ledger no longer the user's", [&] { leaveTrip(true); }, {"both", "home", "trip"}, 1},
+        {"out of reach during the split",
+         [&] {
+             world.server.failWithEnvelope("/chat/message/list", 40004, "familyId不正确", 1);
+             world.server.hangUp("/chat/message/list");
+         },
+         {"both", "home"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ChatClient client(world, folder.path());
+        client.loadRooms();
+        ASSERT_EQ(client.chat->sync().getFamilyMessageRequest().size(), 2);
+        // The detail takes its time: a refusal meanwhile finds its reload on the way.
+        client.neighbours->fetchesDetail = true;
+        world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
+        const std::size_t before = world.server.http().requestsTo("/api/chat/message/list").size();
+        c.arrange();
+        EXPECT_FALSE(runTask(client.chat->sync().loadAllRoomsMessages()));
+        // A send refused in the refused ledger meanwhile asks for no second detail.
+        if (c.tripReloads > 0) {
+            auto controller = client.chat->getChatRoomController(trip);
+            ASSERT_NE(controller, nullptr);
+            EXPECT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
+        }
+        spinMs(1500);
+        std::vector<std::string> calls;
+        const auto requests = world.server.http().requestsTo("/api/chat/message/list");
+        for (std::size_t i = before; i < requests.size(); ++i) {
+            const Json list = requests[i].json()["familyList"];
+            const std::string one = list.size() == 1 && list[0]["familyId"] == trip ? "trip" : "home";
+            // A call the client tried again after its connection closed counts once.
+            const std::string name = list.size() > 1 ? "both" : one;
+            if (calls.empty() || calls.back() != name) {
+                calls.push_back(name);
+            }
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("reloadFamilyDetail:%1").arg(trip)), c.tripReloads);
+        EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("reloadFamilyDetail:%1").arg(world.home)), 0);
+        world.server.clearFailures();
+        leaveTrip(false);
+    }
 }
 
 // While the event stream is down, another member's message reaches the server, then the user's own

@@ -142,13 +142,14 @@ public:
         note(QStringLiteral("loadRemoteFamilies"));
         if (families) {
             // The application's own: the family controller's list.
-            const FamilyResult<int> loaded = co_await families->loadRemoteFamilies(forced, false);
+            const FamilyResult<int> loaded = co_await _life.guard(families->loadRemoteFamilies(forced, false));
             co_return loaded ? FamilyResult<>(Done{}) : FamilyResult<>::failure(loaded.error());
         }
         FamilyApi api;
         const std::optional<bool> showLoading = false;
         auto request = api.myFamily(showLoading);
-        const auto response = co_await std::move(request);
+        // A client's run may end while the answer is on its way.
+        const auto response = co_await _life.guard(std::move(request));
         auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
         if (response.status() && rooms && isLogined()) {
             rooms->setFamilies(response.data());
@@ -159,18 +160,20 @@ public:
         co_return Done{};
     }
     QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
-                              std::function<void(bool back)> onAlive) override {
+                              std::function<void(StreamAlive)> onAlive) override {
         note(QStringLiteral("connectStream"));
-        onStreamEvent = onEvent;
-        onStreamAlive = onAlive;
+        _keep(onEvent, onAlive);
         if (stream) {
-            // What the stream delivers is kept for the test before the controller has it.
-            onEvent = [this, handler = std::move(onEvent)](const SSEBusinessEvent& event) {
-                streamEvents << enumName(event.type) + QLatin1Char(' ') + event.payload.toJson();
-                handler(event);
-            };
             auto connect = stream->connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
             co_await std::move(connect);
+        }
+    }
+    void follow(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
+                std::function<void(StreamAlive)> onAlive) override {
+        note(QStringLiteral("followStream"));
+        _keep(onEvent, onAlive);
+        if (stream) {
+            stream->follow(std::move(onEvent), std::move(ledgers), std::move(onAlive));
         }
     }
     // Hands the controller an event as the stream would: its name and data text, read.
@@ -200,12 +203,12 @@ public:
         note(QStringLiteral("reloadFamilyDetail:%1").arg(familyId));
         if (families) {
             // The application's own: the family controller's detail, which closes a ledger gone.
-            const auto room = co_await families->updateFamilyDetailAsync(familyId);
+            const auto room = co_await _life.guard(families->updateFamilyDetailAsync(familyId));
             co_return room ? *room : listedOnly(families->roomDirectory().find(familyId));
         }
         if (fetchesDetail) {
             auto request = FamilyApi().detail(familyId);
-            const auto response = co_await std::move(request);
+            const auto response = co_await _life.guard(std::move(request));
             auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
             if (response.status() && response.data() && rooms && isLogined()) {
                 rooms->updateFamilyDetail(*response.data());
@@ -270,9 +273,25 @@ public:
     // The event handler and the alive report of the last connect; the stream's supervisor when the
     // test gives one.
     EventHandler onStreamEvent;
-    std::function<void(bool back)> onStreamAlive;
+    std::function<void(StreamAlive)> onStreamAlive;
     std::shared_ptr<ChatStreamLink> stream;
     QStringList streamEvents;
+
+private:
+    // Last: ends the calls still on their way before anything else of the neighbours goes.
+    Lifetime _life;
+    // The handlers the controller gave; what the stream delivers is kept for the test before the
+    // controller has it.
+    void _keep(EventHandler& onEvent, const std::function<void(StreamAlive)>& onAlive) {
+        onStreamEvent = onEvent;
+        onStreamAlive = onAlive;
+        if (stream) {
+            onEvent = [this, handler = std::move(onEvent)](const SSEBusinessEvent& event) {
+                streamEvents << enumName(event.type) + QLatin1Char(' ') + event.payload.toJson();
+                handler(event);
+            };
+        }
+    }
 };
 
 // A charge of `cents` in the "home" ledger's first expense category.

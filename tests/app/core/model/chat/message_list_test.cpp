@@ -265,7 +265,9 @@ TEST_F(MessageListTest, TheAnnouncedRowsAreTheListsRowsAndSendsAreToldByGuid) {
 }
 
 // The user's recall makes a notice here, and the server pushes its own notice of that recall: the
-// room shows one of them, the local one (it gives the text back), whichever comes first.
+// room shows one of them, whichever comes first. The local one (it gives the text back) when the
+// message was still here; when the server's came first and took the message, the server's stays in
+// its place and the user's recall adds nothing.
 TEST_F(MessageListTest, ARecallLeavesOneNoticeWhicheverNoticeComesFirst) {
     const auto serverNotice = [](qint64 msgId, qint64 recalledId) {
         return MessageExt::create(
@@ -301,7 +303,7 @@ TEST_F(MessageListTest, ARecallLeavesOneNoticeWhicheverNoticeComesFirst) {
         EXPECT_EQ(list.recallMessage(server(3, QStringLiteral("msg 3")), MessageExt::recall(QStringLiteral("msg 3"))),
                   pushFirst ? 0 : 1);
         list.updateMulti(ChatMessages{serverNotice(6, 3)}, false);
-        EXPECT_EQ(notices(list), QStringList{QStringLiteral("msg 3@0")}) << pushFirst;
+        EXPECT_EQ(notices(list), QStringList{pushFirst ? QStringLiteral("@6") : QStringLiteral("msg 3@0")}) << pushFirst;
         EXPECT_EQ(list.indexOfGuid(QStringLiteral("g-3")), -1);
         // Another recall's notice stays.
         list.updateMulti(ChatMessages{serverNotice(7, 4)}, false);

@@ -8,7 +8,6 @@
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
-#include "common/utils/event/event_bus.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -107,15 +106,9 @@ TEST_F(ChargeSubmissionTest, APictureThatDoesNotUploadIsToldAndNothingIsSent) {
         api_test::pickedFile(QStringLiteral("receipt.png"), api_test::pngBytes(20, 10)))));
     world.server.failWithEnvelope("/image/upload", 40010, "满了", 1);
     client->toasts->shown.clear();
-    // The refusal's code still goes out (a code that ends the session must reach the application).
-    QObject codeContext;
-    QStringList codes;
-    eventBus().onMessage<QString>(XEvent::httpErrorCode, &codeContext,
-                                  [&codes](const EventMessage<QString>& m) { codes << m.data; });
     EXPECT_FALSE(runTask(controller->doSubmitCharge()));
     EXPECT_TRUE(host.charges.empty());
     EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("图片receipt.png上传失败[满了]")});
-    EXPECT_EQ(codes, QStringList{QStringLiteral("40010")});
     EXPECT_EQ(controller->imageUploadController().images().size(), 1);
 }
 

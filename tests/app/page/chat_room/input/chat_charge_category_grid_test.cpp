@@ -94,10 +94,10 @@ TEST_F(ChatInputBarTest, TheGridSelectsOnATapAndOffersAddAndEditOnlyWhereMembers
 
     // Another ledger's category event leaves the grid as it is; this ledger's rebuilds it.
     CategoryCell* before = grid->cells().front();
-    eventBus().fireMessage<qint64>(XEvent::addCategory, world.home + 1000);
+    eventBus().fireMessage<XEvent::addCategory>(world.home + 1000);
     flushEvents();
     EXPECT_EQ(grid->cells().front(), before);
-    eventBus().fireMessage<qint64>(XEvent::addCategory, world.home);
+    eventBus().fireMessage<XEvent::addCategory>(world.home);
     flushEvents();
     EXPECT_NE(grid->cells().front(), before);
 }

@@ -230,7 +230,7 @@ TEST_F(ChatInputBarControllerTest, LocationEventsReachTheEntryOnlyWithTheSwitchO
 
     // The bus delivers the event to a live controller.
     auto live = make(inputState([](auto& b) { b.chargeLocationEnabled() = true; }));
-    eventBus().fireMessage<std::optional<LocationResult>>(XEvent::location, place("广州"));
+    eventBus().fireMessage<XEvent::location>(place("广州"));
     flushEvents();
     EXPECT_EQ(live->state().chargeLocation()->city(), QStringLiteral("广州"));
     EXPECT_EQ(live->chargeLocation()->city(), QStringLiteral("广州"));

@@ -1,8 +1,11 @@
-// The input bar as a widget: what each state shows, swipes, the text field's limit, the charge
+// The input bar as a widget: what each state shows, swipes, the text field's limit and growth, the charge
 // button, the recent category buttons, holds to talk, the send guard and the speech buttons.
 
+#include "app/page/chat_room/input/input_text_edit.h"
 #include "tests/app/page/chat_room/input/chat_input_bar_fixture.h"
+
 #include <QMouseEvent>
+#include <QScrollBar>
 
 using namespace input_test;
 
@@ -91,6 +94,22 @@ TEST_F(ChatInputBarTest, TheSwitchAlternatesSpeechAndTextAndTheFieldTakesAtMostA
     QTest::keyClick(bar->textField(), Qt::Key_Return, Qt::ControlModifier);
     flushEvents();
     EXPECT_EQ(host.texts, QStringList{QStringLiteral("你好")});
+}
+
+// The text field starts one line high, grows with its lines up to its maximum and then scrolls.
+TEST_F(ChatInputBarTest, TheTextFieldGrowsWithItsLinesUpToItsMaximumThenScrolls) {
+    open(working(ChatInputBarWorkingKind::text));
+    InputTextEdit* field = bar->textField();
+    EXPECT_EQ(field->height(), ChatInputBar::kTextMinHeight);
+    field->setPlainText(QStringLiteral("早饭\n午饭\n晚饭"));
+    flushEvents();
+    EXPECT_GT(field->height(), ChatInputBar::kTextMinHeight);
+    EXPECT_LT(field->height(), ChatInputBar::kTextMaxHeight);
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0);
+    field->setPlainText(QStringLiteral("line\n").repeated(30));
+    flushEvents();
+    EXPECT_EQ(field->height(), ChatInputBar::kTextMaxHeight);
+    EXPECT_GT(field->verticalScrollBar()->maximum(), 0);
 }
 
 // At the limit the field drops only the end of what was typed, between whole characters, and the

@@ -145,10 +145,13 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
         ScopedRecordingToast toasts;
         page.header()->previousButton()->click();
         settle(page);
-        // The failed totals are told once, as the network error; nothing else is toasted.
-        ASSERT_EQ(toasts->shown.size(), 1u);
-        EXPECT_EQ(toasts->shown.front().text, QStringLiteral("网络异常，请点击重新加载或检查网络"));
-        EXPECT_EQ(toasts->shown.front().kind, ToastKind::error);
+        // The failed totals are told once: the server's refusal, then the network error; nothing
+        // else is toasted.
+        ASSERT_EQ(toasts->shown.size(), 2u);
+        EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[50001]: busy"));
+        EXPECT_EQ(toasts->shown[1].text, QStringLiteral("网络异常，请点击重新加载或检查网络"));
+        EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
+        EXPECT_EQ(toasts->shown[1].kind, ToastKind::error);
         EXPECT_EQ(page.header()->rangeText(), QStringLiteral("2024/02"));
         EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" -"));
         EXPECT_TRUE(page.showsFailure());
@@ -163,7 +166,7 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
         overviewSettle([&] { return !page.showsFailure(); });
         EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 7.00"));
         EXPECT_FALSE(failure->isVisibleTo(&page));
-        EXPECT_EQ(toasts->shown.size(), 1u) << "a load that succeeds tells nothing";
+        EXPECT_EQ(toasts->shown.size(), 2u) << "a load that succeeds tells nothing";
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
 using namespace options_test;
 
@@ -426,6 +428,20 @@ TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarAndItsRows) {
                                  look.nothingClipped();
                              },
                              {}, true));
+    // Four lines being edited: the memo has grown to show them all.
+    LookGrabs::everyLook(
+        QStringLiteral("charge_options"), QStringLiteral("memo_lines"),
+        shoot(
+            {O::desc}, [](auto& b) { b.chargeDescText() = QStringLiteral("早饭\n午饭\n晚饭\n夜宵"); },
+            [](Look& look) {
+                look.showsTexts({QStringLiteral("夜宵"), S::current()->optionTextConfirm()});
+                const auto* memo = qobject_cast<const QPlainTextEdit*>(look.showsWidget(QStringLiteral("descField")));
+                ASSERT_NE(memo, nullptr) << look.file().toStdString();
+                EXPECT_GT(memo->height(), ChargeOptionRow::kHeight) << look.file().toStdString();
+                EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << look.file().toStdString();
+                look.nothingClipped();
+            },
+            {}, true));
     LookGrabs::everyLook(
         QStringLiteral("charge_options"), QStringLiteral("memo_counter"),
         shoot(

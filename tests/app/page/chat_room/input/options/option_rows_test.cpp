@@ -1,8 +1,9 @@
-// The option rows: time chips, member and payer chips, the memo's suggestions, counter and padding,
-// the shop and project chips with their editor and speech, the currency chips with the rate list,
-// and the location row as the desktop offers it.
+// The option rows: time chips, member and payer chips, the memo's suggestions, counter, padding and
+// growth, the shop and project chips with their editor and speech, the currency chips with the rate
+// list, and the location row as the desktop and a phone offer it.
 
 #include "app/core/controller/common_controller.h"
+#include "app/core/init/app_global_vars.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
@@ -204,6 +205,45 @@ TEST_F(OptionRowsTest, TheMemoFieldStopsAtAThousandCharacters) {
     QCoreApplication::processEvents();
     EXPECT_EQ(row->field()->toPlainText().size(), 1000);
     EXPECT_EQ(opened.controller->chargeDescController.text().size(), 1000);
+}
+
+// While it is edited the memo grows with its lines up to its editing height and then scrolls inside
+// it; once the focus leaves it is one row high again. A short memo has room above and below its line,
+// one with a line break little.
+TEST_F(OptionRowsTest, TheMemoGrowsWhileEditedAndThenScrolls) {
+    auto opened = open(O::desc);
+    auto* row = dynamic_cast<DescOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    InputTextEdit* field = row->field();
+    EXPECT_EQ(field->height(), DescOptionRow::kHeight);
+    EXPECT_EQ(field->viewport()->geometry().top(), 11);  // (46 - 13) / 3
+    QApplication::setActiveWindow(opened.holder.get());
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return AppGlobalVars::keyboardVisible().value() && field->hasFocus(); }));
+    const auto typeLines = [&](int lines) {
+        for (int i = 0; i < lines; ++i) {
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClicks(field, QStringLiteral("line"));
+        }
+        QCoreApplication::processEvents();
+    };
+    QTest::keyClicks(field, QStringLiteral("breakfast"));
+    typeLines(3);
+    EXPECT_EQ(field->viewport()->geometry().top(), 2);
+    // Four lines: taller than a row, every line in sight.
+    ASSERT_TRUE(waitUntil([&] { return field->height() > DescOptionRow::kHeight; }));
+    EXPECT_EQ(field->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(row->height(), field->height());
+    typeLines(30);
+    const int editingHeight = field->height();
+    EXPECT_GE(editingHeight, 100);
+    typeLines(5);
+    EXPECT_EQ(field->height(), editingHeight);
+    EXPECT_GT(field->verticalScrollBar()->maximum(), 0);
+
+    field->clearFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->height() == DescOptionRow::kHeight; }));
+    EXPECT_EQ(opened.controller->state().chargeDescText()->count(QLatin1Char('\n')), 38);
 }
 
 TEST(AboveTextOptionRow, ASpokenNameLosesItsClosingMark) {
@@ -465,6 +505,17 @@ struct PhoneLocation {
         std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")})};
 };
 
+// A fix in Beijing, taken now.
+LocationFix fixOfThisMinute() {
+    LocationFix fix;
+    fix.latitude = 39.915;
+    fix.longitude = 116.404;
+    fix.city = QStringLiteral("北京市");
+    fix.street = QStringLiteral("建国路");
+    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return fix;
+}
+
 // On a phone, turning the switch on starts locating at the user's request: offline, the row tells
 // so once; turning it off stops it.
 TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
@@ -532,13 +583,7 @@ TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
     network->kinds = {ConnectivityKind::wifi};
     tap(row->myLocationButton()->findChild<TapArea*>());
     ASSERT_TRUE(waitUntil([&] { return source->starts == 1 && bool(source->handler); }));
-    LocationFix fix;
-    fix.latitude = 39.915;
-    fix.longitude = 116.404;
-    fix.city = QStringLiteral("北京市");
-    fix.street = QStringLiteral("建国路");
-    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    source->deliver(fix);
+    source->deliver(fixOfThisMinute());
     ASSERT_TRUE(waitUntil([&] {
         const auto place = edited.controller->state().chargeLocation();
         return place && place->city() == QStringLiteral("北京市");
@@ -548,6 +593,24 @@ TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
     // Switched off, the button goes with the place.
     row->setLocationEnabled(false);
     EXPECT_TRUE(row->myLocationButton()->isHidden());
+}
+
+// Switched on, the location the service finds becomes the charge's place.
+TEST_F(OptionRowsTest, AFixOfTheLocationServiceBecomesTheChargesPlace) {
+    PhoneLocation phone;
+    phone.source->status[LocationPermission::whenInUse] = PermissionAnswer::granted;
+    auto opened = open(O::location);
+    auto* row = dynamic_cast<LocationOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    tap(row->findChild<QWidget*>(QStringLiteral("locationSwitch")));
+    EXPECT_EQ(opened.controller->state().chargeLocationEnabled(), true);
+    ASSERT_TRUE(waitUntil([&] { return phone.source->starts == 1 && bool(phone.source->handler); }));
+    phone.source->deliver(fixOfThisMinute());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto place = opened.controller->state().chargeLocation();
+        return place && place->city() == QStringLiteral("北京市");
+    }));
+    EXPECT_EQ(opened.controller->chargeLocation()->street(), QStringLiteral("建国路"));
 }
 
 // With the location switch on, the charge panel starts locating as it builds on a phone, once a

@@ -1,0 +1,141 @@
+// The moments at which a client used to lose another member's messages for good, each played once
+// against the loopback server: Bob here (his stream's supervisor on a fake clock the test moves),
+// Alice's texts posted on the server as her client's would be. The server does not send a stream what
+// came before it opened, so Bob has only his own loads to bring what his stream could not.
+
+#include "tests/app/core/controller/chat_sync_soak/sync_client.h"
+
+#include "tests/app/utils/sse_client/sse_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/started_task.h"
+
+using namespace sync_soak;
+
+namespace {
+
+class SyncMomentsTest : public ::testing::Test {
+protected:
+    SyncMomentsTest() {
+        world.server.setReplayOnConnect(false);
+        startBob();
+    }
+    ~SyncMomentsTest() override { bob.reset(); }
+
+    void startBob() {
+        connectsBefore = 0;
+        bob.reset();
+        bob = std::make_unique<SoakRun>(q(world.server.rootUrl()), dir.path(), world.bob, world.bobToken);
+    }
+    qint64 alicePosts(const std::string& text) { return world.server.postText(world.home, world.aliceMember, text); }
+    // The server stops and starts again on its port: Bob's stream is down until his time runs on.
+    void outage() {
+        connectsBefore = bob->stream->sse->totalConnectCount();
+        const int port = world.server.port();
+        world.server.stop();
+        ASSERT_TRUE(sse_test::settleNetwork(kPeerCapMs));
+        ASSERT_TRUE(world.server.start(port));
+    }
+    // Bob's time runs until his stream is connected again.
+    bool bobBack() { return bob->reconnect(clock, std::exchange(connectsBefore, 0)); }
+    std::vector<qint64> serverIds() {
+        std::vector<qint64> ids;
+        for (const Json& m : world.server.messagesOf(world.home)) {
+            ids.push_back(m.value("msgId", qint64(0)));
+        }
+        return ids;
+    }
+    std::vector<qint64> bobIds() {
+        std::vector<qint64> ids;
+        for (const ChatMessageItem& m : *bob->client->chat->roomData().find(world.home)->messages()) {
+            ids.push_back(m.msgId().value_or(0));
+        }
+        return ids;
+    }
+    // Bob ends with the server's list: each message once, in its order.
+    void expectBobHoldsTheServersList() {
+        EXPECT_TRUE(waitUntil([this] { return bobIds() == serverIds(); }, kPeerCapMs))
+            << "Bob holds " << ::testing::PrintToString(bobIds()) << ", the server "
+            << ::testing::PrintToString(serverIds());
+    }
+    int listRequests() { return int(world.server.http().requestsTo("/api/chat/message/list").size()); }
+
+    LogScope logs{true, SyncLogFile::fromEnvironment()};
+    ChatServer world;
+    FakeClock clock{QDateTime::currentDateTime()};
+    QTemporaryDir dir;
+    std::unique_ptr<SoakRun> bob;
+    qint64 connectsBefore = 0;
+};
+
+// Alice posts while Bob's stream is down; when it is back, Bob's catch-up waits for the ledger list,
+// and a text Alice posts meanwhile reaches him live. The catch-up still asks from before the texts
+// he missed.
+TEST_F(SyncMomentsTest, AMessagePushedDuringTheCatchUpDoesNotHideTheOnesMissedBeforeIt) {
+    ASSERT_TRUE(bobBack());
+    const qint64 m0 = alicePosts("m0");
+    ASSERT_TRUE(waitUntil([&] { return bobIds() == std::vector<qint64>{m0}; }, kPeerCapMs));
+    ASSERT_NO_FATAL_FAILURE(outage());
+    alicePosts("m1");
+    alicePosts("m2");
+    world.server.delayAnswers("/family/myfamily", std::chrono::milliseconds(1500), 1);
+    const int before = int(world.server.http().requestsTo("/api/family/myfamily").size());
+    ASSERT_TRUE(bobBack());
+    ASSERT_TRUE(waitUntil(
+        [&] { return int(world.server.http().requestsTo("/api/family/myfamily").size()) > before; }, kPeerCapMs))
+        << "the catch-up asks for the ledger list";
+    const qint64 m3 = alicePosts("m3");
+    ASSERT_TRUE(waitUntil([&] { return bobIds().back() == m3; }, kPeerCapMs)) << "m3 came live";
+    expectBobHoldsTheServersList();
+}
+
+// While Bob's stream is down Alice posts; Bob's own text goes through with a newer id, and his
+// application ends before any load. After the restart the text he missed loads.
+TEST_F(SyncMomentsTest, AnOwnSendAboveAMissedMessageThenARestartStillLoadsIt) {
+    ASSERT_TRUE(bobBack());
+    alicePosts("before");
+    ASSERT_TRUE(waitUntil([&] { return bobIds() == serverIds(); }, kPeerCapMs));
+    ASSERT_NO_FATAL_FAILURE(outage());
+    alicePosts("missed");
+    const QString own = bob->post(world.home, QStringLiteral("mine"));
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return bob->sent(world.home, own); }, kPeerCapMs));
+    startBob();
+    ASSERT_TRUE(bobBack());
+    expectBobHoldsTheServersList();
+}
+
+// Bob starts; his messages load, and his stream's connect is slow: a text Alice posts in between
+// reaches no stream, the next one does. Both are his.
+TEST_F(SyncMomentsTest, AMessagePostedBetweenTheStartsLoadAndTheStreamsOpenLoads) {
+    ASSERT_TRUE(bobBack());
+    alicePosts("before");
+    world.server.delayAnswers(qbtest::LoopbackServer::kEventStreamPath, std::chrono::milliseconds(1500), 1);
+    startBob();
+    ASSERT_TRUE(waitUntil([&] { return bob->started->done(); }, kPeerCapMs)) << "the start's load";
+    ASSERT_FALSE(bob->connected());
+    alicePosts("between");
+    // No time of Bob's passes: the held connect itself opens the stream.
+    ASSERT_TRUE(waitUntil([&] { return bob->connected(); }, kPeerCapMs));
+    alicePosts("after");
+    expectBobHoldsTheServersList();
+}
+
+// The stream is lost and comes back while a load waits for its answer, which the server made before
+// Alice's text: the catch-up the stream asks for runs after the load instead of being dropped.
+TEST_F(SyncMomentsTest, AReconnectDuringALoadIsCaughtUpAfterIt) {
+    ASSERT_TRUE(bobBack());
+    alicePosts("before");
+    ASSERT_TRUE(waitUntil([&] { return bobIds() == serverIds(); }, kPeerCapMs));
+    const int before = listRequests();
+    world.server.holdMadeAnswers("/chat/message/list", std::chrono::milliseconds(1500), 1);
+    auto load = StartedTask<ChatSyncResult<>>::start(bob->client->chat->sync().loadRemote(true));
+    ASSERT_TRUE(waitUntil([&] { return listRequests() > before; }, kPeerCapMs));
+    bob->stream->sse->disconnect();
+    alicePosts("while the stream was away");
+    runTask(bob->stream->sse->connect(true));
+    ASSERT_TRUE(waitUntil([&] { return bob->connected(); }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return load.done(); }, kPeerCapMs));
+    expectBobHoldsTheServersList();
+}
+
+}  // namespace
