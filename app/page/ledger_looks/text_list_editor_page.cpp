@@ -15,6 +15,7 @@
 #include "common/ui/reorderable_list/reorderable_list.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
@@ -253,6 +254,8 @@ bool ChargeTextListEditorPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChargeTextListEditorPage::_redraw() {
+    // The rows are made anew: the keys stay on the control in the same place.
+    const KeyPlace keys = KeyPlace::in(_list);
     const QStringList list = values();
     QList<ReorderableList::Row> rows;
     rows.reserve(list.size());
@@ -260,6 +263,7 @@ void ChargeTextListEditorPage::_redraw() {
         rows.append({list.at(i), _row(list.at(i), i, list.at(i) == list.constLast())});
     }
     _list->setRows(rows);
+    keys.restore();
     _confirmActive.set(list.contains(_selected.value()));
     if (_confirm != nullptr) {
         _confirm->update();
@@ -281,10 +285,14 @@ QWidget* ChargeTextListEditorPage::_row(const QString& value, int index, bool la
     line->setSpacing(14);
     if (_args.forSelect) {
         const bool checked = value == _selected.value();
-        auto* mark = checked ? icon(QStringLiteral("assets/images/checked1.png"), ext.green, row, false)
-                             : icon(QStringLiteral("assets/images/uncheck1.png"), ext.gray99, row);
+        auto* mark = checked ? icon(QStringLiteral("assets/images/checked1.png"), ext.green, nullptr, false)
+                             : icon(QStringLiteral("assets/images/uncheck1.png"), ext.gray99, nullptr);
         mark->setObjectName(checked ? QStringLiteral("textListChecked") : QStringLiteral("textListUnchecked"));
-        line->addWidget(mark);
+        // The circle chooses the row for the keys as a tap on the row does for the mouse.
+        auto* choice = new TapArea(mark, {.onTap = [this, value] { choose(value); }, .radius = kIconSize / 2.0 + 4}, row);
+        choice->setObjectName(QStringLiteral("textListChoose"));
+        choice->setContentsMargins(4, 4, 4, 4);
+        line->addWidget(choice);
     }
     auto* label = new QLabel(value, row);
     label->setObjectName(QStringLiteral("textListValue"));

@@ -21,7 +21,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/views/elided_label.h"
-#include "common/ui/views/key_place.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"

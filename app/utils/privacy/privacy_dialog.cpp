@@ -5,6 +5,7 @@
 #include "common/ui/dialog/custom_dialog.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/link_text.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QFrame>
@@ -43,14 +44,11 @@ PrivacyDialog::PrivacyDialog(const QString& appTitle, Actions actions, QWidget* 
     column->addWidget(_title);
 
     _bodyText = bodyHtml(appTitle, KitStyle::color(PaletteColor::c_black80), KitStyle::color(PaletteColor::c_blue1));
-    _body = new QLabel;
-    _body->setTextFormat(Qt::RichText);
-    _body->setWordWrap(true);
-    _body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    _body->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // The links are the body's only stops for the keys, each ringed as it has them.
+    _body = new LinkText;
     _body->setContentsMargins(20, 0, 20, 12);
     WidgetStyle::setTextStyle(_body, TextStyleName::f_14_black80);
-    connect(_body, &QLabel::linkActivated, this, [onLink = actions.onLink](const QString&) {
+    connect(_body, &LinkText::linkActivated, this, [onLink = actions.onLink](const QString&) {
         if (onLink) {
             onLink();
         }
@@ -77,8 +75,8 @@ PrivacyDialog::PrivacyDialog(const QString& appTitle, Actions actions, QWidget* 
 }
 
 void PrivacyDialog::_fillBody() const {
-    if (_body->text().isEmpty()) {
-        _body->setText(_bodyText);
+    if (_body->isEmpty()) {
+        _body->setHtml(_bodyText);
     }
 }
 

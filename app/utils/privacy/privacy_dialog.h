@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class LinkText;
 class QLabel;
 
 // The consent dialog: a white box with corner radius 10, the title, the welcome line and the two
@@ -24,7 +25,7 @@ public:
     PrivacyDialog(const QString& appTitle, Actions actions, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return _title; }
-    QLabel* bodyLabel() const { return _body; }
+    LinkText* body() const { return _body; }
     QWidget* disagreeButton() const { return _disagree; }
     QWidget* agreeButton() const { return _agree; }
 
@@ -43,7 +44,7 @@ private:
 
     QString _bodyText;
     QLabel* _title;
-    QLabel* _body;
+    LinkText* _body;
     QWidget* _disagree;
     QWidget* _agree;
 };

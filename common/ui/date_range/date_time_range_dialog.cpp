@@ -5,6 +5,7 @@
 #include "common/ui/date_range/time_ranges_row.h"
 #include "common/ui/wheel_picker/date_time_picker_adapter.h"
 #include "common/ui/wheel_picker/date_time_week_picker_adapter.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/views/centred_title_row.h"
@@ -88,6 +89,7 @@ DateTimeRangeDialog::DateTimeRangeDialog(DateRangeOptions options, Closer closer
                                                    [this] { confirm(); }, int(DateRangeRules::kConfirmHeight));
     confirmButton->setObjectName(QStringLiteral("confirm"));
     column->addWidget(confirmButton);
+    _confirmButton = confirmButton;
 
     _rebuild();
     AppTheme::listen(this, [this] {
@@ -204,6 +206,11 @@ void DateTimeRangeDialog::_rebuild() {
     }
     _contentLayout->addWidget(_content, 0, Qt::AlignTop);
     _content->show();
+    // Made after the confirm button, the content's controls (the wheels, the calendar) would come
+    // after it for the keys: they go before it, as drawn.
+    if (const QList<QWidget*> stops = KeyPlace::stopsIn(_content); !stops.isEmpty() && _confirmButton != nullptr) {
+        QWidget::setTabOrder(stops.last(), _confirmButton);
+    }
 }
 
 QLabel* DateTimeRangeDialog::_caption(const KitTextPair& text) const {

@@ -123,6 +123,7 @@ private:
 
     QVBoxLayout* _contentLayout = nullptr;
     QPointer<QWidget> _content;
+    QWidget* _confirmButton = nullptr;
     DateTabBar* _tabBar = nullptr;
     QList<QPointer<WrappedPicker>> _wheels;
     QPointer<DateCalendarView> _calendar;

@@ -4,6 +4,7 @@
 
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/text_length_limit.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/field_decorator.h"
@@ -151,6 +152,8 @@ void UserTextBase::_applyLook() {
         if (_trailing != nullptr) {
             _line->setTextMargins(0, 0, _trailing->sizeHint().width(), 0);
         }
+        // A read-only field shows no caret: the keyboard's ring follows its rounded box.
+        FocusRing::setShape(_line, look.effectiveRadius());
         return;
     }
     _block->setStyleSheet(look.styleSheet(QStringLiteral("QPlainTextEdit")));
@@ -214,9 +217,36 @@ bool UserTextBase::checkValidator() {
     return true;
 }
 
+bool UserTextBase::opensByKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_Down:
+        // Down, or Alt+Down as a desktop's drop-down list opens.
+        return modifiers == Qt::NoModifier || modifiers == Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
 bool UserTextBase::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor() && event->type() == QEvent::MouseButtonRelease && _options.onTap) {
-        _options.onTap();
+    if (watched == editor() && _options.onTap) {
+        if (event->type() == QEvent::FocusIn && _options.readOnly && _line != nullptr) {
+            // Tab selects a field's whole text; a chooser's text is no text to edit, the ring shows it.
+            QMetaObject::invokeMethod(_line, &QLineEdit::deselect, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            _options.onTap();
+        } else if (event->type() == QEvent::KeyPress && _options.readOnly &&
+                   opensByKey(static_cast<QKeyEvent*>(event))) {
+            // A read-only field that opens a chooser opens it by the keys too. A copy: the action may
+            // rebuild the form, this field with it.
+            const auto onTap = _options.onTap;
+            onTap();
+            return true;
+        }
     }
     return BaseValidator::eventFilter(watched, event);
 }

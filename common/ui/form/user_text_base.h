@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QValidator;
@@ -43,6 +44,8 @@ public:
         int maxLines = 1;
         std::function<void(const QString&)> onChanged = {};
         std::function<void(const QString&)> onSubmitted = {};
+        // A tap on the field; a read-only field (one that opens a chooser) runs it for Enter, Space
+        // and Down too.
         std::function<void()> onTap = {};
         bool readOnly = false;
         // Unset: a clear button unless read-only.
@@ -70,6 +73,9 @@ public:
 
     // Empties the text (without onChanged) and gives the focus to the field.
     void clearText();
+
+    // Whether `event` opens the chooser of a read-only field: Enter, Return, Space, Down or Alt+Down.
+    static bool opensByKey(const QKeyEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -44,6 +44,8 @@ void ReorderableList::setRows(const QList<Row>& rows) {
     }
     for (const Row& row : std::as_const(_rows)) {
         if (row.widget != nullptr) {
+            // Gone from now on, for the keys too, though deleted later.
+            row.widget->hide();
             row.widget->deleteLater();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/style/button_keys.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/focus_ring.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -26,29 +27,11 @@ namespace {
 // place its content itself and close on a tap on the backdrop.
 class OverlayFrame : public QWidget {
 public:
-    // `focusBefore`: where the keys went before the overlay's content was made.
-    OverlayFrame(PageRoute* route, QWidget* content, PageStack* stack, QWidget* focusBefore)
-        : QWidget(stack), _route(route), _stack(stack), _kind(route->kind()), _content(content),
-          _focusBefore(focusBefore) {
+    OverlayFrame(PageRoute* route, QWidget* content, PageStack* stack)
+        : QWidget(stack), _route(route), _stack(stack), _kind(route->kind()), _content(content) {
         setAttribute(Qt::WA_NoSystemBackground);
         content->setParent(this);
         content->show();
-    }
-
-    // The overlay is going: the keys go back to where they went before it came, unless the focus
-    // has moved out of it meanwhile. Called before it is hidden.
-    void giveBackFocus() {
-        // The window's own focus widget: it holds while another window (a popup) is active.
-        QWidget* focus = window()->focusWidget();
-        if (focus != nullptr && focus != this && !isAncestorOf(focus)) {
-            return;
-        }
-        clearFocus();
-        if (_focusBefore != nullptr && _focusBefore->isVisible() && _focusBefore->isEnabled()) {
-            _focusBefore->setFocus(Qt::OtherFocusReason);
-        } else if (focus != nullptr) {
-            focus->clearFocus();
-        }
     }
 
 protected:
@@ -142,7 +125,6 @@ private:
     QPointer<PageStack> _stack;
     RouteKind _kind;
     QPointer<QWidget> _content;
-    QPointer<QWidget> _focusBefore;
     bool _barrierPressed = false;
 };
 
@@ -225,9 +207,17 @@ void PageStack::_notify(F&& call) {
 
 void PageStack::_insert(PageRoute* route, qsizetype index) {
     route->setParent(this);
-    _routes.insert(index < 0 ? _routes.size() : index, route);
     // Taken before the content is made: a field of the content may take the focus as it is built.
-    const QPointer<QWidget> focusBefore = window()->focusWidget();
+    // A route that comes on top gives the keys back there when it closes. A page is opened from a
+    // control: keys left in a field the page covers (the mouse opened it) do not go back into typing
+    // there, which the page ended.
+    if (PageRoute* below = top(); below != nullptr && (index < 0 || index == _routes.size())) {
+        KeyPlace place = KeyPlace::in(hostOf(below));
+        if (place.isSet() && (route->isOverlay() || !KeyPlace::typesText(place.control()))) {
+            _openers.insert(route, {below, std::move(place)});
+        }
+    }
+    _routes.insert(index < 0 ? _routes.size() : index, route);
     QWidget* widget = nullptr;
     try {
         // Built while on the stack, so the page reads its own route's parameters, and as the stack's
@@ -235,12 +225,13 @@ void PageStack::_insert(PageRoute* route, qsizetype index) {
         widget = route->buildWidget(this);
     } catch (...) {
         _routes.removeAll(route);
+        _openers.remove(route);
         route->deleteLater();
         throw;
     }
     if (widget != nullptr) {
         if (route->isOverlay()) {
-            new OverlayFrame(route, widget, this, focusBefore);
+            new OverlayFrame(route, widget, this);
         } else {
             widget->setParent(this);
         }
@@ -253,15 +244,34 @@ void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     _closingPress = _lastPress;
     QWidget* host = hostOf(route);
     const bool framed = route->isOverlay();
+    // The window's own focus widget: it holds while another window (a popup) is active.
+    QWidget* focus = window()->focusWidget();
+    // The keys were in the route going (or nowhere, or in a hidden page): they go back to the control
+    // that opened it, unless they have moved elsewhere meanwhile.
+    const bool hadKeys = focus == nullptr || !focus->isVisible() ||
+                         (host != nullptr && (focus == host || host->isAncestorOf(focus)));
+    const Opener opener = _openers.take(route);
+    // Routes opened from the one going give the keys back where it would have.
+    for (Opener& other : _openers) {
+        if (other.route == route) {
+            other = opener;
+        }
+    }
+    if (hadKeys && focus != nullptr && focus->isVisible()) {
+        // Hidden with the focus, a widget would pass it on to whatever follows it.
+        focus->clearFocus();
+    }
     route->releaseWidget();
     if (framed && host != nullptr) {
-        static_cast<OverlayFrame*>(host)->giveBackFocus();
         host->hide();
         host->deleteLater();
     }
     route->result().complete(result);
     route->deleteLater();
     _layoutRoutes();
+    if (hadKeys && opener.route != nullptr && opener.route == top()) {
+        opener.place.restore();
+    }
 }
 
 RouteResult PageStack::_pushOnTop(PageRoute* route) {

@@ -3,7 +3,9 @@
 #include "common/ui/router/navigator_observer.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_slide.h"
+#include "common/ui/style/key_place.h"
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -22,7 +24,9 @@
 // nothing there has the focus.
 //
 // An overlay on top holds the keyboard until it closes: Tab goes round its own controls, and the
-// focus never stays in a page below it. The keyboard's focus shows on the pages' controls (FocusRing).
+// focus never stays in a page below it. When a route closes with the keys, they go back to the control
+// that opened it (or the control in its place, when the page below was rebuilt meanwhile). The
+// keyboard's focus shows on the pages' controls (FocusRing).
 class PageStack : public QWidget {
     Q_OBJECT
 public:
@@ -135,6 +139,12 @@ private:
     void _notify(F&& call);
 
     QList<PageRoute*> _routes;
+    // Where the keys were when a route came on top: the route below it and the control there.
+    struct Opener {
+        QPointer<PageRoute> route;
+        KeyPlace place;
+    };
+    QHash<const PageRoute*, Opener> _openers;
     std::vector<std::shared_ptr<NavigatorObserver>> _observers;
     // The window whose own key presses (nothing in it focused) the stack watches.
     QPointer<QWidget> _watchedWindow;

@@ -48,10 +48,9 @@ ShareMomentDialog::ShareMomentDialog(QList<ShareActionItem> items, DialogCloser 
     holder->addWidget(panel);
     column->addLayout(holder);
 
-    auto* strip = new TapArea(new QWidget, {.onTap = [close] { close.close(); }, .feedback = false}, this);
+    auto* strip = new TapArea(new QWidget, {.onTap = [close] { close.close(); }, .backdrop = true}, this);
     strip->setObjectName(QStringLiteral("shareBottomStrip"));
     strip->setFixedHeight(20);
-    strip->setCursor(Qt::ArrowCursor);
     _strip = strip;
     column->addWidget(strip);
 }

@@ -1,23 +1,38 @@
 #include "common/ui/style/focus_ring.h"
 
-#include <QAbstractSpinBox>
+#include "common/ui/style/key_place.h"
+
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
 
-constexpr const char* kRadiusProperty = "focusRingRadius";
-constexpr const char* kInsetProperty = "focusRingInset";
-constexpr double kDefaultRadius = 6;
+// What controls said of their ring, dropped with them.
+struct RingLook {
+    FocusRing::Shape shape;
+    bool drawnByItself = false;
+};
+
+QHash<const QWidget*, RingLook>& ringLooks() {
+    static QHash<const QWidget*, RingLook> looks;
+    return looks;
+}
+
+RingLook& ringLookOf(QWidget* widget) {
+    auto& looks = ringLooks();
+    if (!looks.contains(widget)) {
+        QObject::connect(widget, &QObject::destroyed, [widget] { ringLooks().remove(widget); });
+    }
+    return looks[widget];
+}
 
 // The ring itself: a see-through child laid over the whole control, above its children.
 class FocusRingView : public QWidget {
@@ -32,28 +47,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QMargins inset = parentWidget() != nullptr ? parentWidget()->property(kInsetProperty).value<QMargins>() : QMargins();
-        const QVariant wanted = parentWidget() != nullptr ? parentWidget()->property(kRadiusProperty) : QVariant();
-        FocusRing::paint(painter, QRectF(rect().marginsRemoved(inset)), wanted.isValid() ? wanted.toDouble() : kDefaultRadius,
-                         palette());
+        const FocusRing::Shape shape = FocusRing::shapeOf(parentWidget());
+        FocusRing::paint(painter, QRectF(rect().marginsRemoved(shape.inset)), shape.radius, palette());
     }
 };
 
 FocusRing* installedRing = nullptr;
 
 bool showsItsOwnFocus(const QWidget* widget) {
-    if (qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
-        qobject_cast<const QLabel*>(widget) != nullptr) {
-        return true;
-    }
-    // An editable text shows its caret; a read-only one scrolls by keys and shows nothing.
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
-        return !plain->isReadOnly();
-    }
-    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
-        return !rich->isReadOnly();
-    }
-    return false;
+    // An editable text shows its caret and a label its focused link; a read-only field (one that
+    // opens a chooser, a text that scrolls by keys) shows nothing of its own.
+    return ringLooks().value(widget).drawnByItself || KeyPlace::typesText(widget) ||
+           qobject_cast<const QLabel*>(widget) != nullptr;
 }
 
 bool isTabStop(const QWidget* widget) {
@@ -67,10 +72,18 @@ bool holdsTabStops(const QWidget* widget) {
     });
 }
 
+// A popup (a menu) has the keys and `widget` is not in it: the popup shows its own focus.
+bool coveredByPopup(const QWidget* widget) {
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup != nullptr && popup != widget && !popup->isAncestorOf(widget);
+}
+
 }  // namespace
 
 FocusRing::FocusRing() : QObject(qApp) {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { _follow(now); });
+    // The focus widget of now, not the one the signal names: a slot before this one (the page stack
+    // holding the keys in an overlay) may have moved the focus again meanwhile.
+    connect(qApp, &QApplication::focusChanged, this, [this] { _follow(); });
     qApp->installEventFilter(this);
 }
 
@@ -87,18 +100,29 @@ bool FocusRing::drawsFor(const QWidget* widget) {
 }
 
 bool FocusRing::passedOverByTab(const QWidget* widget) {
+    // A text field holding buttons of its own (a password's eye) is a stop itself, before them.
+    const bool field = qobject_cast<const QLineEdit*>(widget) != nullptr;
     return widget != nullptr && !widget->isWindow() &&
-           (widget->width() <= 2 * kWidth || widget->height() <= 2 * kWidth || holdsTabStops(widget));
+           (widget->width() <= 2 * kWidth || widget->height() <= 2 * kWidth || (!field && holdsTabStops(widget)));
 }
 
-void FocusRing::setShape(QWidget* widget, double radius, QMargins inset) {
+void FocusRing::setShape(QWidget* widget, Shape shape) {
     if (widget == nullptr) {
         return;
     }
-    widget->setProperty(kRadiusProperty, radius);
-    widget->setProperty(kInsetProperty, QVariant::fromValue(inset));
+    ringLookOf(widget).shape = shape;
     if (shownOn() == widget) {
         installedRing->_ring->update();
+    }
+}
+
+FocusRing::Shape FocusRing::shapeOf(const QWidget* widget) {
+    return ringLooks().value(widget).shape;
+}
+
+void FocusRing::setDrawnByItself(QWidget* widget) {
+    if (widget != nullptr) {
+        ringLookOf(widget).drawnByItself = true;
     }
 }
 
@@ -122,18 +146,14 @@ QWidget* FocusRing::shownOn() {
     return installedRing->_target;
 }
 
-void FocusRing::_follow(QWidget* focus) {
-    if (_target != focus) {
-        if (_target != nullptr) {
-            _target->removeEventFilter(this);
-        }
-        _target = focus;
-        // Its size decides, and a control is often focused before it is laid out.
-        if (focus != nullptr) {
-            focus->installEventFilter(this);
-        }
-    }
-    if (!_byKeyboard || !drawsFor(focus)) {
+bool FocusRing::byKeyboard() {
+    return installedRing != nullptr && installedRing->_byKeyboard;
+}
+
+void FocusRing::_follow() {
+    QWidget* focus = QApplication::focusWidget();
+    _target = focus;
+    if (!_byKeyboard || !drawsFor(focus) || coveredByPopup(focus)) {
         if (_ring != nullptr) {
             _ring->hide();
         }
@@ -155,24 +175,27 @@ void FocusRing::_follow(QWidget* focus) {
     }
 }
 
-void FocusRing::_passOver(QWidget* widget, bool next) {
+bool FocusRing::_passOver(QWidget* widget, bool next) {
     if (_passStart == nullptr) {
         _passStart = widget;
     } else if (_passStart == widget) {
         // Round the whole chain: nothing to stop at but this.
         _passStart = nullptr;
-        return;
+        return false;
     }
     // The key goes on from the widget as if it had been pressed there, before any other key comes.
     QKeyEvent key(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
     QApplication::sendEvent(widget, &key);
+    return QApplication::focusWidget() != widget;
 }
 
 bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    // The application's filter sees every object's events once; the focused control's among them.
     switch (event->type()) {
     case QEvent::Resize:
+        // Its size decides, and a control is often focused before it is laid out.
         if (watched == _target) {
-            _follow(_target);
+            _follow();
         }
         break;
     case QEvent::MouseButtonPress:
@@ -183,7 +206,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         }
         if (_byKeyboard) {
             _byKeyboard = false;
-            _follow(_target);
+            _follow();
         }
         break;
     case QEvent::FocusIn: {
@@ -191,12 +214,26 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
             passedOverByTab(widget)) {
-            _passOver(widget, reason == Qt::TabFocusReason);
+            // Moved on: the widget has lost the focus again, so it must not take this FocusIn as
+            // its own after its FocusOut.
+            if (_passOver(widget, reason == Qt::TabFocusReason)) {
+                return true;
+            }
         } else {
             _passStart = nullptr;
         }
+        // The control that opened a popup gets the keys back as it closes.
+        if (reason == Qt::PopupFocusReason && watched == _target) {
+            _follow();
+        }
         break;
     }
+    case QEvent::FocusOut:
+        // A popup took the keys: the focus stays on the control beneath, its ring goes.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason && watched == _target) {
+            _follow();
+        }
+        break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched->isWidgetType()) {
@@ -208,7 +245,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
                     this,
                     [this] {
                         _followQueued = false;
-                        _follow(QApplication::focusWidget());
+                        _follow();
                     },
                     Qt::QueuedConnection);
             }

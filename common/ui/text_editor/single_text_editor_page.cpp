@@ -80,8 +80,7 @@ SingleTextEditorPage::SingleTextEditorPage(bool pageForm, SingleTextEditorOption
         // barrier around it for that.
         auto* space = new QWidget;
         space->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-        _empty = new TapArea(space, {.onTap = [this] { _closer.close(); }, .feedback = false});
-        _empty->setCursor(Qt::ArrowCursor);
+        _empty = new TapArea(space, {.onTap = [this] { _closer.close(); }, .backdrop = true});
         _empty->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         outer->addWidget(_empty, 1);
     }

@@ -1,6 +1,6 @@
 #include "common/ui/views/arrow_keys.h"
 
-#include "common/ui/views/key_place.h"
+#include "common/ui/style/key_place.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -15,7 +15,12 @@ TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    setCursor(Qt::PointingHandCursor);
+    if (_options.backdrop) {
+        _options.feedback = false;
+        setCursor(Qt::ArrowCursor);
+    } else {
+        setCursor(Qt::PointingHandCursor);
+    }
     _takeTabStop();
     setAttribute(Qt::WA_Hover);
     if (_options.radius > 0) {
@@ -31,7 +36,8 @@ void TapArea::setOnTap(std::function<void()> onTap) {
 void TapArea::_takeTabStop() {
     // Only an area the keys can tap is a Tab stop: one that only holds (a row's title that resets
     // it) would be a stop on which Enter does nothing.
-    setFocusPolicy(_options.onTap ? Qt::TabFocus : Qt::NoFocus);
+    // A dimmed backdrop that closes a sheet is no control of its own.
+    setFocusPolicy(_options.onTap && !_options.backdrop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 QWidget* TapArea::around(QWidget* child, Options options) {

@@ -18,6 +18,9 @@ public:
         // Runs the tap action after the release event is done, for an action that rebuilds (and so
         // deletes) the area.
         bool queued = false;
+        // The empty space beside a sheet that a tap closes: for the mouse only, never a Tab stop (the
+        // keys close the sheet by Escape or its close button), no feedback and the plain cursor.
+        bool backdrop = false;
     };
 
     TapArea(QWidget* child, Options options, QWidget* parent = nullptr);

@@ -1,11 +1,13 @@
 #include "common/ui/wheel_picker/wheel_picker.h"
 
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -23,6 +25,8 @@ constexpr qint64 kMaxFlingMs = 900;
 constexpr double kFlingReach = 0.3;
 // Pointer samples older than this do not count towards the release speed.
 constexpr qint64 kVelocityWindowMs = 100;
+// Rows Page Up and Page Down turn a wheel.
+constexpr int kPageRows = 5;
 // Space between a row's icon and its text.
 constexpr double kIconGap = 6;
 // Past its first or last row a dragged wheel follows the pointer this much.
@@ -45,6 +49,7 @@ WheelPicker::WheelPicker(std::shared_ptr<WheelPickerAdapter> adapter, QWidget* p
     : QWidget(parent), _adapter(std::move(adapter)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::StrongFocus);
     _adapter->attach(this);
     connect(_adapter.get(), &WheelPickerAdapter::dataChanged, this, &WheelPicker::refresh);
     _adapter->initSelects();
@@ -53,6 +58,7 @@ WheelPicker::WheelPicker(std::shared_ptr<WheelPickerAdapter> adapter, QWidget* p
     for (int c = 0; c < columnCount(); ++c) {
         _columns[c].position = _columns[c].target = selected(c);
     }
+    setKeyColumn(0);
     AppTheme::listen(this, [this] { update(); });
 }
 
@@ -122,6 +128,8 @@ void WheelPicker::select(int column, int index) {
 void WheelPicker::refresh() {
     _adapter->doShow();
     _readColumns();
+    // The wheel the keys turn may have lost its rows (a day wheel of no month).
+    setKeyColumn(_keyColumn);
     for (int c = 0; c < columnCount(); ++c) {
         if (c == _dragColumn && _dragging) {
             continue;
@@ -194,6 +202,36 @@ QSize WheelPicker::sizeHint() const {
 
 QSize WheelPicker::minimumSizeHint() const {
     return QSize(60, 3 * kItemHeight);
+}
+
+void WheelPicker::setKeyColumn(int column) {
+    // A wheel without rows takes no keys: the nearest one with rows the way the keys went does.
+    const int count = columnCount();
+    const int step = column < _keyColumn ? -1 : 1;
+    int to = std::clamp(column, 0, std::max(0, count - 1));
+    while (to >= 0 && to < count && length(to) <= 0) {
+        to += step;
+    }
+    if (to >= 0 && to < count) {
+        _keyColumn = to;
+    }
+    _placeRing();
+}
+
+void WheelPicker::_placeRing() {
+    const QRectF area = columnRect(_keyColumn);
+    if (area.isEmpty()) {
+        FocusRing::setShape(this, 8);
+        return;
+    }
+    const double middle = height() / 2.0;
+    const QRect band = QRectF(area.left() + 2, middle - kItemHeight / 2.0, area.width() - 4, kItemHeight).toAlignedRect();
+    FocusRing::setShape(this, 8, QMargins(band.left(), band.top(), width() - band.right() - 1, height() - band.bottom() - 1));
+}
+
+void WheelPicker::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeRing();
 }
 
 void WheelPicker::_readColumns() {
@@ -510,11 +548,55 @@ void WheelPicker::wheelEvent(QWheelEvent* event) {
         return;
     }
     // Turning the wheel away from the user goes back to earlier rows.
+    _turn(column, -rows);
+}
+
+void WheelPicker::_turn(int column, int rows) {
     Column& col = _columns[column];
-    double target = std::round(col.target) - rows;
+    double target = std::round(col.target) + rows;
     if (!_looping) {
         target = std::clamp(target, 0.0, double(col.length - 1));
     }
     _moveTo(column, target, kSettleMs);
     select(column, _indexAt(column, target));
+}
+
+void WheelPicker::keyPressEvent(QKeyEvent* event) {
+    const int column = _keyColumn;
+    if (column < 0 || column >= columnCount() || length(column) <= 0 ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = length(column) - 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        _turn(column, -1);
+        break;
+    case Qt::Key_Down:
+        _turn(column, 1);
+        break;
+    case Qt::Key_PageUp:
+        _turn(column, -kPageRows);
+        break;
+    case Qt::Key_PageDown:
+        _turn(column, kPageRows);
+        break;
+    case Qt::Key_Home:
+        _turn(column, -_indexAt(column, std::round(_columns[column].target)));
+        break;
+    case Qt::Key_End:
+        _turn(column, last - _indexAt(column, std::round(_columns[column].target)));
+        break;
+    case Qt::Key_Left:
+        setKeyColumn(column - 1);
+        break;
+    case Qt::Key_Right:
+        setKeyColumn(column + 1);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }

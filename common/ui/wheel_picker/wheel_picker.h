@@ -23,6 +23,10 @@ class ClockTimer;
 // dragging it, with a fling that runs on after a quick release; it always comes to rest on a row.
 // The selection changes when the target row is known (the notch, the release), the motion follows;
 // motion runs on the application's Clock, so a test's fake clock drives it.
+//
+// By the keyboard the picker is one Tab stop: Left and Right choose the wheel the keys turn (the ring
+// shows round its band), Up and Down turn it a row, Page Up and Page Down five rows, Home and End to
+// its first and last row.
 class WheelPicker : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +61,10 @@ public:
     // Reads the columns from the adapter again and moves the wheels to the selections.
     void refresh();
 
+    // The wheel the keys turn.
+    int keyColumn() const { return _keyColumn; }
+    void setKeyColumn(int column);
+
     // The column under `x` in a picker `width` wide whose columns have `weights`: the first column
     // whose right edge (width x cumulative weight / total) is at or right of x; -1 when none is.
     static int columnAt(double x, double width, const QList<double>& weights);
@@ -82,6 +90,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Column {
@@ -107,10 +117,15 @@ private:
     void _startMotion();
     void _tick();
     void _drawColumn(QPainter& painter, int column) const;
+    // Turns a wheel by `rows` (by the keys), as a notch of the mouse wheel does.
+    void _turn(int column, int rows);
+    // The ring follows the band of the wheel the keys turn.
+    void _placeRing();
 
     std::shared_ptr<WheelPickerAdapter> _adapter;
     std::vector<Column> _columns;
     QList<int> _selecteds;
+    int _keyColumn = 0;
     bool _looping = false;
     TextStyleName _selectedStyle = TextStyleName::f_b_20_black80;
     TextStyleName _itemStyle = TextStyleName::f_15_black80;

@@ -172,7 +172,7 @@ ChargeEditPage::ChargeEditPage(Args args, DialogCloser closer, QWidget* parent)
     column->setSpacing(0);
     if (DeviceInfoUtil::instance().isMobileUIMode()) {
         // The empty space above the panel gives the sheet up.
-        _tapArea = new TapArea(new QWidget, {.onTap = [this] { cancelBack(); }, .feedback = false}, this);
+        _tapArea = new TapArea(new QWidget, {.onTap = [this] { cancelBack(); }, .backdrop = true}, this);
         column->addWidget(_tapArea, 1);
     }
     _panel = new ChatChargePanel(*_controller, this);

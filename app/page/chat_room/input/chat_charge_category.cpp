@@ -8,7 +8,7 @@
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/views/arrow_keys.h"
-#include "common/ui/views/key_place.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"

@@ -169,7 +169,7 @@ void StatisticsFilterPage::_build() {
     // The empty half above the form cancels.
     auto* above = new QWidget;
     above->setObjectName(QStringLiteral("filterAbove"));
-    _above = TapArea::around(above, {.onTap = [this] { cancel(); }, .feedback = false, .queued = true});
+    _above = TapArea::around(above, {.onTap = [this] { cancel(); }, .queued = true, .backdrop = true});
     column->addWidget(_above);
 
     auto* sheet = new QWidget(this);
@@ -183,6 +183,7 @@ void StatisticsFilterPage::_build() {
     sheetColumn->setSpacing(0);
 
     auto* header = new QWidget(sheet);
+    header->setObjectName(QStringLiteral("filterHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 6, 6, 6);
     headerRow->addWidget(filterLabel(S::current()->filterTitle(), filterFont(17, true), ext.black06));

@@ -12,6 +12,7 @@
 #include "common/ui/medias/gallery/image_gallery_util.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/error_report.h"
@@ -155,6 +156,9 @@ QWidget* ViewFamilyRolePage::buildMemberInvitingRecordList(const QList<FamilyRes
 }
 
 void ViewFamilyRolePage::_rebuild() {
+    // Made anew (after the editor saved, a change of the ledger): the keys stay on the control in
+    // the same place.
+    const KeyPlace keys = KeyPlace::in(this);
     if (_content) {
         _content->hide();
         _content->deleteLater();
@@ -247,6 +251,8 @@ void ViewFamilyRolePage::_rebuild() {
     buttons->addStretch(1);
     static_cast<QVBoxLayout*>(_content->layout())->addLayout(buttons);
     _sizeButtons();
+    _content->show();
+    keys.restore();
 }
 
 void ViewFamilyRolePage::resizeEvent(QResizeEvent* event) {

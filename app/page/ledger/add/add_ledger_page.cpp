@@ -22,7 +22,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
-#include "common/ui/views/key_place.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"

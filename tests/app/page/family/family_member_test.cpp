@@ -8,12 +8,17 @@
 #include "app/page/family/member/family_delete_member_dialog.h"
 #include "app/page/family/member/remove_member_page.h"
 #include "app/page/family/member/view_family_role_page.h"
+#include "common/ui/date_range/date_time_dialog_util.h"
+#include "common/ui/dialog/widget_dialogs.h"
 #include "common/ui/form/user_text.h"
+#include "common/ui/style/focus_ring.h"
+#include "common/ui/wheel_picker/wheel_picker.h"
 #include "common/ui/social_share/share_task_type_dialog.h"
 #include "common/ui/views/elided_label.h"
 #include "tests/app/page/family/family_pages_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -474,3 +479,79 @@ TEST_F(FamilyPagesTest, ARefusedDetailReloadAfterUnbindingIsTold) {
 }
 
 }  // namespace
+
+// A member edited by the keys alone, as a desktop user does: from the member's page Enter on the edit
+// action opens the editor; Tab to "Birthday" (ringed), Enter opens the date sheet, the arrows turn its
+// wheels and Enter on "Confirm" takes the date; the keys are back on the field. Space on "Member Type"
+// opens its sheet, Tab and Enter choose "friend", the keys are back on the field; Enter on "Submit"
+// sends both, and the keys are back on the edit action of the member's page, made anew.
+TEST_F(FamilyPagesTest, AMembersBirthdayAndTypeAreSetByTheKeysAlone) {
+    FocusRing::install();
+    ScopedService<DialogPresenter> sheets{std::make_shared<WidgetDialogs>()};
+    asAlice();
+    auto* view = open<ViewFamilyRolePage>(memberViewRoute(world.babyMember));
+    ASSERT_NE(view, nullptr);
+    QApplication::setActiveWindow(&window->window());
+    const auto press = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window->window(), key);
+        flushEvents();
+    };
+    // Tabs until `target` has the keys (as far as round the window once).
+    const auto tabTo = [&](const std::function<bool(QWidget*)>& target) {
+        for (int i = 0; i < 30 && !target(QApplication::focusWidget()); ++i) {
+            press(Qt::Key_Tab);
+        }
+        return target(QApplication::focusWidget());
+    };
+    const auto editAction = [](QWidget* w) { return w != nullptr && w->objectName() == QLatin1String("memberEditAction"); };
+    ASSERT_TRUE(tabTo(editAction));
+    press(Qt::Key_Return);
+    AddFamilyRolePage* editor = nullptr;
+    ASSERT_TRUE(settle([&] { return (editor = window->shown<AddFamilyRolePage>()) != nullptr; }));
+    editor->birthday().setText(QStringLiteral("2020/01/02"));
+    QWidget* birthday = editor->findChild<UserText*>(QStringLiteral("memberBirthday"))->lineEdit();
+    QWidget* type = editor->findChild<UserTextBase*>(QStringLiteral("memberTypeField"))->lineEdit();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == birthday; }));
+    EXPECT_EQ(FocusRing::shownOn(), birthday);
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(settle([&] { return topName() == QLatin1String(DateTimeDialogUtil::kRouteName); }));
+    ASSERT_TRUE(tabTo([](QWidget* w) { return qobject_cast<WheelPicker*>(w) != nullptr; }));
+    EXPECT_EQ(FocusRing::shownOn(), QApplication::focusWidget());
+    press(Qt::Key_Down);   // the year: 2021
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);   // the month: February
+    ASSERT_TRUE(tabTo([](QWidget* w) { return w != nullptr && w->objectName() == QLatin1String("confirm"); }));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(settle([&] { return topName() != QLatin1String(DateTimeDialogUtil::kRouteName); }));
+    EXPECT_EQ(editor->birthday().text(), QStringLiteral("2021/02/02"));
+    EXPECT_EQ(QApplication::focusWidget(), birthday);
+    EXPECT_EQ(FocusRing::shownOn(), birthday);
+
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == type; }));
+    EXPECT_EQ(FocusRing::shownOn(), type);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(settle([&] { return topName() == QLatin1String("FamilyMemberTypeDialog"); }));
+    ASSERT_TRUE(tabTo([](QWidget* w) { return w != nullptr && w->objectName() == QLatin1String("memberTypeRow_friend"); }));
+    EXPECT_EQ(FocusRing::shownOn(), QApplication::focusWidget());
+    press(Qt::Key_Return);
+    ASSERT_TRUE(settle([&] { return topName() != QLatin1String("FamilyMemberTypeDialog"); }));
+    EXPECT_EQ(editor->type(), FamilyMemberType::friend_);
+    EXPECT_EQ(QApplication::focusWidget(), type);
+    EXPECT_EQ(FocusRing::shownOn(), type);
+
+    forget();
+    ASSERT_TRUE(tabTo([](QWidget* w) { return w != nullptr && w->objectName() == QLatin1String("memberSubmit"); }));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(settle([&] { return sent("/family/member/update") == 1u; }));
+    QMap<QString, QString> fields;
+    const auto updates = requests("/family/member/update");
+    for (const auto& part : updates.front().parts) {
+        fields.insert(q(part.name), q(part.content));
+    }
+    EXPECT_EQ(fields.value(QStringLiteral("birthday")), QStringLiteral("2021/02/02"));
+    EXPECT_EQ(fields.value(QStringLiteral("type")), QStringLiteral("1"));
+    ASSERT_TRUE(settle([&] { return window->shown<AddFamilyRolePage>() == nullptr && editAction(QApplication::focusWidget()); }));
+    EXPECT_EQ(FocusRing::shownOn(), QApplication::focusWidget());
+}

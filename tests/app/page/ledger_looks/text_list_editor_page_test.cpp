@@ -3,11 +3,15 @@
 #include "common/ui/dialog/dialog_route.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/reorderable_list/reorderable_list.h"
+#include "common/ui/style/focus_ring.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +269,59 @@ TEST_F(TextListEditorTest, ATapChoosesARowAndConfirmHandsItBack) {
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->operation, OperationEnum::submit);
     EXPECT_EQ(value->value, QStringLiteral("Rent"));
+}
+
+// By the keys: each row's circle is a stop with the ring, Space on it chooses the row and the keys stay
+// on that circle as the rows are made anew; Enter on "Confirm" hands the row back, and the keys go back
+// to the control that opened the list.
+TEST_F(TextListEditorTest, TheKeysChooseARowByItsCircleAndGoBackToTheOpener) {
+    FocusRing::install();
+    store(QStringLiteral("shop"), {QStringLiteral("Market"), QStringLiteral("Bakery"), QStringLiteral("Cafe")});
+    QWidget* below = window->stack()->currentPage()->widget();
+    auto* opener = new QPushButton(QStringLiteral("shop"), below);
+    opener->setFocusPolicy(Qt::TabFocus);
+    opener->show();
+    QApplication::setActiveWindow(&window->window());
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Tab);  // the keyboard moves the keys: the ring shows
+    opener->setFocus(Qt::TabFocusReason);
+    flushEvents();
+    std::optional<QVariant> answer;
+    auto wait = [](RouteMap* routes, qint64 home, std::optional<QVariant>* out) -> QCoro::Task<void> {
+        ToNamedOptions options;
+        options.parameters = {{QStringLiteral("familyId"), home}, {QStringLiteral("forSelect"), 1}};
+        *out = co_await routes->toNamed(QStringLiteral("/family/text_list_editor"), std::move(options));
+    };
+    startGuarded(wait(routes.get(), world.home, &answer), QStringLiteral("wait"));
+    flushEvents();
+    auto* page = shown<ChargeTextListEditorPage>();
+    ASSERT_NE(page, nullptr);
+    const auto press = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window->window(), key);
+        settle([] { return true; });
+    };
+    const auto tabTo = [&](const std::function<QWidget*()>& target) {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != target(); ++i) {
+            press(Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target();
+    };
+    ASSERT_TRUE(tabTo([&] { return control(page, 1, "textListChoose"); }));
+    EXPECT_EQ(FocusRing::shownOn(), control(page, 1, "textListChoose"));
+    press(Qt::Key_Space);
+    EXPECT_EQ(checkedValues(page), QStringList{QStringLiteral("Bakery")});
+    EXPECT_EQ(QApplication::focusWidget(), control(page, 1, "textListChoose"));
+    EXPECT_EQ(FocusRing::shownOn(), control(page, 1, "textListChoose"));
+    ASSERT_TRUE(tabTo([&]() -> QWidget* { return page->confirmButton(); }));
+    press(Qt::Key_Return);
+    settle([&] { return answer.has_value(); });
+    ASSERT_TRUE(answer.has_value());
+    const auto value = operationValueOf<QString>(*answer);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->value, QStringLiteral("Bakery"));
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+    EXPECT_EQ(FocusRing::shownOn(), opener);
 }
 
 TEST_F(TextListEditorTest, AnUnknownLedgerShowsNothingAndStoresNothing) {

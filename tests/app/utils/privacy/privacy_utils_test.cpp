@@ -5,6 +5,8 @@
 #include "app/utils/privacy/privacy_dialog.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/views/icon_button_checked_circle.h"
+#include "common/ui/style/focus_ring.h"
+#include "common/ui/views/link_text.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/route_map_base.h"
@@ -19,6 +21,7 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/stack_window.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,7 +202,7 @@ TEST_F(PrivacyUtilsTest, TextsInBothLanguagesAndTheLinksOpenTheAgreementInTheBro
     openDialogFrom(window.stack());
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("Reminder"));
-    emit dialog()->bodyLabel()->linkActivated(QStringLiteral("agreement"));
+    emit dialog()->body()->linkActivated(QStringLiteral("agreement"));
     flushEvents();
     // The agreement goes straight to the browser, titled; the desktop shows no web page.
     EXPECT_EQ(qobject_cast<WebViewMain*>(PageStack::main()->top()->widget()), nullptr);
@@ -212,6 +215,59 @@ TEST_F(PrivacyUtilsTest, TextsInBothLanguagesAndTheLinksOpenTheAgreementInTheBro
     runTask(PrivacyUtils::gotoPrivacyPage(QStringLiteral("Contact")));
     flushEvents();
     EXPECT_EQ(launcher->launched.back().second, QStringLiteral("《ContactUser Agreement And Privacy Policy》"));
+}
+
+// By the keys the dialog's body is its two links: Tab comes in on the first link (never on the text
+// before it), goes on to the second and then to the buttons, and the ring shows round the link the
+// keys are on, not Qt's dotted frame. Enter on a link opens the agreement.
+TEST_F(PrivacyUtilsTest, TheKeysReachEachLinkWithTheRingAndOpenIt) {
+    FocusRing::install();
+    openDialogFrom(window.stack());
+    ASSERT_NE(dialog(), nullptr);
+    QWidget* body = dialog()->body();
+    const QRect area(body->mapTo(dialog(), QPoint()), body->size());
+    const QImage before = dialog()->grab().toImage();
+    const QColor highlight = body->palette().color(QPalette::Highlight);
+    // Where the body changed from the picture without focus into the highlight colour: the ring.
+    const auto ringBox = [&] {
+        const QImage now = dialog()->grab().toImage();
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = now.pixelColor(x, y);
+                if (c != before.pixelColor(x, y) && std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                                                            std::abs(c.blue() - highlight.blue()) < 90) {
+                    box |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        return box;
+    };
+    const auto tab = [](Qt::Key key = Qt::Key_Tab) {
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        flushEvents();
+        return QApplication::focusWidget();
+    };
+    // The stops as Tab meets them: the first link, the second, then the buttons.
+    QWidget* firstStop = tab();
+    const QRect firstRing = ringBox();
+    QWidget* secondStop = tab();
+    const QRect secondRing = ringBox();
+    EXPECT_EQ(firstStop, body);
+    EXPECT_EQ(secondStop, body);
+    EXPECT_FALSE(firstRing.isEmpty()) << "a stop that shows nothing";
+    EXPECT_FALSE(secondRing.isEmpty());
+    EXPECT_LT(firstRing.top(), secondRing.top()) << "the second link is further down";
+    EXPECT_EQ(tab(), dialog()->disagreeButton());
+    EXPECT_TRUE(ringBox().isEmpty());
+    // Back onto the body by Backtab: its last link.
+    EXPECT_EQ(tab(Qt::Key_Backtab), body);
+    EXPECT_EQ(ringBox(), secondRing);
+    QTest::keyClick(body, Qt::Key_Return);
+    flushEvents();
+    ASSERT_EQ(launcher->launched.size(), 1u);
+    EXPECT_EQ(launcher->launched[0].first.adjusted(QUrl::RemoveQuery), QUrl(AppGlobalVarsBase::instance()->agreementUrl));
+    EXPECT_NE(dialog(), nullptr);
 }
 
 TEST(PrivacyLooks, DialogAndRow) {

@@ -8,6 +8,7 @@
 #include "common/ui/form/user_phone_code_text.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/form/user_text_with_suffix_icon.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/validation/input_validators.h"
 #include "common/utils/verify_code/verify_code_controller_base.h"
@@ -16,6 +17,7 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -285,6 +287,70 @@ TEST_F(FieldTest, SubmitButtonPressesInBothLooksAndSelectorsRunTheirTap) {
     EXPECT_EQ(selector->clearButton(), nullptr);
     QTest::mouseClick(selector->lineEdit(), Qt::LeftButton);
     EXPECT_EQ(taps, 1);
+}
+
+// By the keys: a read-only field that opens a chooser opens it for Enter, Space and Down (not for other
+// keys, and an editable field never), with the ring round it; the password's eye is the stop after its
+// field and Enter flips it.
+TEST_F(FieldTest, ChooserFieldsOpenByTheKeysWithTheRingAndThePasswordsEyeIsReached) {
+    FocusRing::install();
+    QApplication::setActiveWindow(&host);
+    Rx<bool> open(false);
+    int taps = 0;
+    TextController chosen;
+    auto* selector = add(new UserTextWithSuffixIcon(&chosen, QStringLiteral("类别"), open, [&] { ++taps; }));
+    UserText::Options birthday;
+    birthday.readOnly = true;
+    birthday.onTap = [&] { ++taps; };
+    TextController day;
+    auto* dayField = add(new UserText(&day, QStringLiteral("生日"), birthday));
+    UserText::Options editable;
+    editable.onTap = [&] { ++taps; };
+    TextController name;
+    auto* nameField = add(new UserText(&name, QStringLiteral("称呼"), editable));
+    TextController password;
+    Rx<bool> visible(false);
+    auto* passwordField = add(new UserFormPasswordText(&password, visible));
+    QCoreApplication::processEvents();
+
+    struct Case {
+        QLineEdit* field;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int taps;
+    };
+    const Case cases[] = {
+        {selector->lineEdit(), Qt::Key_Return, Qt::NoModifier, 1}, {selector->lineEdit(), Qt::Key_Space, Qt::NoModifier, 1},
+        {selector->lineEdit(), Qt::Key_Down, Qt::NoModifier, 1},   {selector->lineEdit(), Qt::Key_Down, Qt::AltModifier, 1},
+        {selector->lineEdit(), Qt::Key_A, Qt::NoModifier, 0},      {selector->lineEdit(), Qt::Key_Up, Qt::NoModifier, 0},
+        {dayField->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier, 1}, {nameField->lineEdit(), Qt::Key_Space, Qt::NoModifier, 0},
+        {nameField->lineEdit(), Qt::Key_Return, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        taps = 0;
+        QTest::keyClick(c.field, c.key, c.modifiers);
+        EXPECT_EQ(taps, c.taps) << c.field->placeholderText().toStdString() << " " << c.key;
+    }
+    EXPECT_EQ(name.text(), QStringLiteral(" "));
+
+    // Tab from the field before: the chooser fields get the ring, the editable one shows its caret,
+    // the password's eye comes after its field.
+    selector->lineEdit()->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> stops;
+    QList<QWidget*> rings;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        stops << QApplication::focusWidget();
+        rings << FocusRing::shownOn();
+    }
+    EXPECT_EQ(stops, (QList<QWidget*>{dayField->lineEdit(), nameField->lineEdit(), passwordField->lineEdit(),
+                                      passwordField->eyeButton()}));
+    EXPECT_EQ(rings, (QList<QWidget*>{dayField->lineEdit(), nullptr, nullptr, passwordField->eyeButton()}));
+    QTest::keyClick(passwordField->eyeButton(), Qt::Key_Return);
+    EXPECT_TRUE(visible.value());
+    QTest::keyClick(passwordField->eyeButton(), Qt::Key_Space);
+    EXPECT_FALSE(visible.value());
 }
 
 }  // namespace

@@ -32,6 +32,22 @@ TapArea* control(const QString& name, QWidget* parent) {
     return area;
 }
 
+// A widget that takes the keys away from the fields (zero-sized, so Tab passes over it); it counts
+// the times it is told it has the focus when it has not.
+class FocusSink : public QWidget {
+public:
+    using QWidget::QWidget;
+    int focusInsWithoutFocus = 0;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        if (!hasFocus()) {
+            ++focusInsWithoutFocus;
+        }
+        QWidget::focusInEvent(event);
+    }
+};
+
 // A window as the pages build them: a page that takes the keys itself, a zero-sized widget that
 // takes them away from the fields, a scroll area around a form, and the controls.
 class FocusRingTest : public ::testing::Test {
@@ -43,7 +59,7 @@ protected:
         page->setObjectName(QStringLiteral("page"));
         page->setFocusPolicy(Qt::StrongFocus);
         auto* column = new QVBoxLayout(page);
-        sink = new QWidget(page);
+        sink = new FocusSink(page);
         sink->setFocusPolicy(Qt::StrongFocus);
         sink->setFixedSize(0, 0);
         column->addWidget(sink);
@@ -74,7 +90,7 @@ protected:
     }
 
     QWidget window;
-    QWidget* sink = nullptr;
+    FocusSink* sink = nullptr;
     TapArea* first = nullptr;
     QLineEdit* field = nullptr;
     TapArea* inner = nullptr;
@@ -99,6 +115,48 @@ TEST_F(FocusRingTest, TabStopsAtTheControlsAndTheRingShowsOnThem) {
     const QImage picture = window.grab().toImage();
     const QPoint edge = inner->mapTo(&window, QPoint(1, inner->height() / 2));
     EXPECT_EQ(picture.pixelColor(edge), inner->palette().color(QPalette::Highlight));
+}
+
+// Passed over on the way, the sink hands the keys on before it is told of them: it must not be told
+// afterwards that it has them.
+TEST_F(FocusRingTest, AWidgetTabPassesOverIsNotToldItHasTheKeysAfterItPassedThemOn) {
+    for (int i = 0; i < 4; ++i) {
+        tab();
+        tab(false);
+    }
+    EXPECT_NE(QApplication::focusWidget(), sink);
+    EXPECT_EQ(sink->focusInsWithoutFocus, 0);
+}
+
+// A popup (a menu) opened from the control with the ring takes the keys: one ring at a time, and the
+// control's comes back when the popup closes.
+TEST_F(FocusRingTest, APopupTakesTheRingAndGivesItBack) {
+    tab();
+    ASSERT_EQ(FocusRing::shownOn(), first);
+    QWidget popup(&window, Qt::Popup);
+    popup.resize(100, 80);
+    popup.show();
+    flushRing();
+    EXPECT_EQ(FocusRing::shownOn(), nullptr);
+    popup.close();
+    flushRing();
+    EXPECT_EQ(FocusRing::shownOn(), first);
+}
+
+// The ring follows the shape a control sets, also while it is shown.
+TEST_F(FocusRingTest, TheRingFollowsTheShapeTheControlSets) {
+    tab();
+    ASSERT_EQ(FocusRing::shownOn(), first);
+    const QColor highlight = first->palette().color(QPalette::Highlight);
+    const auto ringAt = [&](int x) {
+        return window.grab().toImage().pixelColor(first->mapTo(&window, QPoint(x, first->height() / 2))) == highlight;
+    };
+    EXPECT_TRUE(ringAt(1));
+    FocusRing::setShape(first, FocusRing::Shape{.radius = 0, .inset = QMargins(30, 4, 4, 4)});
+    flushRing();
+    EXPECT_EQ(FocusRing::shapeOf(first).inset, QMargins(30, 4, 4, 4));
+    EXPECT_FALSE(ringAt(1));
+    EXPECT_TRUE(ringAt(31));
 }
 
 TEST_F(FocusRingTest, TheMouseAndTheProgramShowNoRing) {
@@ -148,6 +206,11 @@ TEST(FocusRingRules, WhatTabPassesOverAndWhatShowsItsOwnFocus) {
     bare->resize(50, 30);
     auto* text = new QLineEdit(&holder);
     text->resize(100, 30);
+    // A read-only field (one that opens a chooser) shows no caret: it gets the ring.
+    auto* chooser = new QLineEdit(&holder);
+    chooser->resize(100, 30);
+    chooser->setReadOnly(true);
+    EXPECT_TRUE(FocusRing::drawsFor(chooser));
     EXPECT_TRUE(FocusRing::passedOverByTab(empty));
     EXPECT_FALSE(FocusRing::drawsFor(empty));
     EXPECT_FALSE(FocusRing::passedOverByTab(bare));

@@ -1,3 +1,4 @@
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/wheel_picker/date_time_picker_adapter.h"
 #include "common/ui/wheel_picker/date_time_week_picker_adapter.h"
 #include "common/ui/wheel_picker/tree_data_picker_adapter.h"
@@ -220,6 +221,52 @@ TEST(WheelPickerMotion, LoopingWheelsRunOnFromTheLastRowToTheFirst) {
     EXPECT_EQ(picker->selected(1), 59);
     wrapped->dragUpdate(100 - 45);
     EXPECT_EQ(picker->selected(1), 59) << "row 60 is past the end; the last index reached stays";
+}
+
+// By the keys the picker is one stop: the arrows up and down turn the wheel the keys are on, left and
+// right move between the wheels (a wheel without rows is passed), the page keys go five rows, Home and
+// End to the ends; the ring shows round the band of the wheel the keys turn.
+TEST(WheelPickerKeys, TheArrowsTurnTheWheelTheKeysAreOnAndTheRingShowsItsBand) {
+    FakeClock clock;
+    FocusRing::install();
+    QWidget window;
+    MdyPicker p(at(2024, 5, 9), false);
+    p.picker->setParent(&window);
+    p.picker->show();
+    window.resize(300, 220);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    p.picker->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p.picker, Qt::Key_Tab);  // the keyboard moves the focus: the ring shows
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(p.picker->hasFocus());
+    EXPECT_EQ(p.picker->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    struct Step {
+        int key;
+        int column;
+        QDate date;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, 0, QDate(2024, 6, 9)},     {Qt::Key_Up, 0, QDate(2024, 5, 9)},
+        {Qt::Key_Right, 1, QDate(2024, 5, 9)},    {Qt::Key_Down, 1, QDate(2024, 5, 10)},
+        {Qt::Key_PageDown, 1, QDate(2024, 5, 15)}, {Qt::Key_End, 1, QDate(2024, 5, 31)},
+        {Qt::Key_Home, 1, QDate(2024, 5, 1)},     {Qt::Key_Right, 2, QDate(2024, 5, 1)},
+        {Qt::Key_Right, 2, QDate(2024, 5, 1)},    {Qt::Key_PageUp, 2, QDate(2019, 5, 1)},
+        {Qt::Key_Left, 1, QDate(2019, 5, 1)},     {Qt::Key_Up, 1, QDate(2019, 5, 1)},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(p.picker, Qt::Key(step.key));
+        clock.advance(1000);
+        EXPECT_EQ(p.picker->keyColumn(), step.column) << step.key;
+        EXPECT_EQ(p.adapter->value().date(), step.date) << step.key;
+    }
+    EXPECT_EQ(FocusRing::shownOn(), p.picker);
+    // The ring lies round the middle wheel's band, not the whole picker.
+    const QMargins inset = FocusRing::shapeOf(p.picker).inset;
+    const QRectF band = p.picker->columnRect(1);
+    EXPECT_NEAR(inset.left(), band.left(), 3);
+    EXPECT_NEAR(p.picker->width() - inset.right(), band.right(), 3);
+    EXPECT_NEAR(inset.top(), (p.picker->height() - WheelPicker::kItemHeight) / 2, 1);
 }
 
 TEST(DateTimePickerAdapter, BoundsMonthLengthsAndSuffixes) {

@@ -13,7 +13,7 @@
 #include "common/ui/tablet/window_size_follower.h"
 #include "common/ui/views/arrow_keys.h"
 #include "common/ui/views/hold_to_reorder.h"
-#include "common/ui/views/key_place.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/service_registry.h"

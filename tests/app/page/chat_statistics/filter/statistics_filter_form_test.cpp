@@ -4,6 +4,7 @@
 
 #include "app/page/chat_statistics/filter/statistics_filter_form.h"
 #include "app/page/chat_statistics/filter/statistics_filter_page.h"
+#include "tests/app/page/chat_statistics/filter/statistics_filter_fixture.h"
 
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
@@ -37,6 +38,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+using screen_test::serverMap;
 
 ChargeResponseCategoryItem filterCategory(const char* key, const char* name, int type, Json children = Json()) {
     Json map = {{"categoryKey", key}, {"categoryName", name}, {"type", type}};
@@ -74,10 +76,6 @@ StatisticsFilterForm::Offer filterOffer() {
     offer.roomCurrency = QStringLiteral("CNY");
     offer.categories = filterTree();
     return offer;
-}
-
-std::string serverMap(const std::optional<StatisticsFilterData>& filter) {
-    return filter ? StatisticsFilterDataExtension::toServerMap(*filter).dump() : std::string("none");
 }
 
 LocationResult fourParts() {
@@ -254,17 +252,6 @@ TEST(StatisticsFilterFormTest, ChipListsAndWhatTheyShowChosen) {
 
 namespace screen_test {
 namespace {
-
-struct FilterPageTest : ScreenWorld {
-    FilterPageTest() { EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, room(), true))); }
-    std::shared_ptr<ChatRoom> room() { return families->roomDirectory().find(world.home); }
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-};
 
 TEST_F(FilterPageTest, SubmitResetAndCancelCloseWithTheirResults) {
     const StatisticsFilterData opening([](StatisticsFilterDataBuilder& b) { b.desc() = QStringLiteral("午饭"); });
@@ -451,110 +438,6 @@ TEST_F(FilterPageTest, ATextAddedThroughTheEditorLeavesTheLedgersListAlone) {
     EXPECT_EQ(page.form().project(), QStringLiteral("露营"));
     EXPECT_EQ(room()->getListValues(QStringLiteral("project")), storedProjects);
     EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::editorSheet).size(), 3u);
-}
-
-// The form opened as the header opens it. Its currency button opens the currency picker without
-// rates, the ledger's currency on top; picking the ledger's own currency chooses it by its code.
-struct FilterSheetTest : FilterPageTest {
-    StackWindow window{QSize(1280, 900)};
-    StartedTask<std::optional<OperationValue<StatisticsFilterData>>> sheet =
-        StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
-            showStatisticsFilterDialog(room(), std::nullopt));
-
-    StatisticsFilterPage* page() { return window.shown<StatisticsFilterPage>(); }
-    CurrencyExchangeRatesPage* openPicker() {
-        settle();
-        if (page() == nullptr || page()->addButton(QStringLiteral("currency")) == nullptr) {
-            return nullptr;
-        }
-        QTest::mouseClick(page()->addButton(QStringLiteral("currency")), Qt::LeftButton);
-        settle();
-        return window.shown<CurrencyExchangeRatesPage>();
-    }
-    static void tapRow(QWidget* row) {
-        ASSERT_NE(row, nullptr);
-        auto* tap = row->findChild<TapArea*>();
-        ASSERT_NE(tap, nullptr);
-        QTest::mouseClick(tap, Qt::LeftButton);
-        settle();
-    }
-};
-
-TEST_F(FilterSheetTest, TheCurrencyButtonOpensThePickerAndTheLedgersOwnCurrencyIsTaken) {
-    const QString own = room()->currency().code().value_or(QString());
-    ASSERT_EQ(own, QStringLiteral("CNY"));
-    CurrencyExchangeRatesPage* picker = openPicker();
-    ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->favouriteRows().size(), 1);
-    auto* top = qobject_cast<CurrencyExchangeRow*>(picker->favouriteRows().first());
-    ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->currency().code(), own);
-    EXPECT_EQ(picker->listRows().size(), 114) << "every other currency, the ledger's left out";
-    EXPECT_EQ(picker->findChild<QWidget*>(QStringLiteral("currencyRate")), nullptr) << "no rates from the filter";
-    EXPECT_FALSE(picker->footerLabel()->isVisibleTo(picker));
-    // Search: "dollar" keeps the dollars.
-    picker->setSearchShown(true);
-    picker->searchField()->setText(QStringLiteral("dollar"));
-    ASSERT_FALSE(picker->listRows().isEmpty());
-    for (QWidget* row : picker->listRows()) {
-        EXPECT_TRUE(qobject_cast<CurrencyExchangeRow*>(row)->currency().name().contains(QStringLiteral("Dollar")));
-    }
-    picker->setSearchShown(false);
-    // Every row's symbol is drawn: one that no font has (the dram here) shows the code instead of a box.
-    for (QWidget* row : picker->listRows()) {
-        const auto* symbol = row->findChild<QLabel*>(QStringLiteral("currencySymbol"));
-        ASSERT_NE(symbol, nullptr);
-        QTextLayout layout(symbol->text(), symbol->font());
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        for (const QGlyphRun& run : layout.glyphRuns()) {
-            EXPECT_FALSE(run.glyphIndexes().contains(0u)) << symbol->text().toStdString();
-        }
-    }
-
-    tapRow(top);
-    EXPECT_EQ(window.shown<CurrencyExchangeRatesPage>(), nullptr) << "the picker closed";
-    ASSERT_NE(page(), nullptr);
-    EXPECT_EQ(page()->form().currency(), own);
-    EXPECT_TRUE(page()->form().currencySelected(own));
-
-    // Another currency joins the chips, chosen.
-    picker = openPicker();
-    ASSERT_NE(picker, nullptr);
-    QWidget* yen = nullptr;
-    for (QWidget* row : picker->listRows()) {
-        if (qobject_cast<CurrencyExchangeRow*>(row)->currency().code() == QStringLiteral("JPY")) {
-            yen = row;
-        }
-    }
-    tapRow(yen);
-    EXPECT_NE(page()->chip(QStringLiteral("currency"), QStringLiteral("JPY")), nullptr);
-    EXPECT_EQ(page()->form().currency(), QStringLiteral("JPY"));
-
-    // Picked again, the ledger's currency: the filter sends its code.
-    picker = openPicker();
-    ASSERT_NE(picker, nullptr);
-    tapRow(picker->favouriteRows().first());
-    page()->submit();
-    settle();
-    ASSERT_TRUE(sheet.done());
-    ASSERT_TRUE(sheet.value() && sheet.value()->value);
-    EXPECT_EQ(serverMap(sheet.value()->value), R"({"currency":"CNY"})");
-}
-
-// A tap on the form away from every control takes the focus from the field being typed in.
-TEST_F(FilterSheetTest, ATapOnTheFormAwayFromTheControlsClosesTheKeyboard) {
-    settle();
-    ASSERT_NE(page(), nullptr);
-    QLineEdit* memo = page()->descInput();
-    memo->setFocus();
-    settle();
-    ASSERT_TRUE(memo->hasFocus());
-    QWidget* body = page()->body()->widget();
-    QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(body->width() - 4, 4));
-    settle();
-    EXPECT_FALSE(memo->hasFocus());
 }
 
 struct FilterLookTest : FilterPageTest {

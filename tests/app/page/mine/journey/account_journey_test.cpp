@@ -1,8 +1,9 @@
 // A user's account from the mine tab, in the real application against the loopback server with the
 // demo: Alice signs out and a new user signs in by SMS code and sees none of her ledgers; he makes a
 // ledger of his own from the home menu (its room opens beside the list, chosen in it); he switches
-// to English and to the dark theme (the open screens follow at once), edits his nickname, changes
-// his password, signs out (the token leaves the owner-only file) and signs in with the new password.
+// to English and to the dark theme (chosen by the keys alone; the open screens follow at once), edits
+// his nickname, changes his password, signs out (the token leaves the owner-only file) and signs in
+// with the new password.
 // No sign-out tells the user that the sign-in expired, and nothing reaches the server without its
 // token once the token is gone (the stream's pings, the chat's timer, the sign-out's own request).
 // The journey runs in a child process of this program, so a crash on the way fails it too.
@@ -29,6 +30,7 @@
 #include "app/utils/privacy/privacy_dialog.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/custom_dialog.h"
+#include "common/ui/dialog/select_sheet.h"
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
@@ -36,6 +38,7 @@
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/text_editor/single_text_editor_page.h"
 #include "common/ui/toast/toast_utils.h"
@@ -147,6 +150,54 @@ TabMinePage* openMineTab() {
     waitFor([&] { return (mine = visibleChild<TabMinePage>(homePage())) != nullptr && !mine->firstGroup().isEmpty(); },
             QStringLiteral("the mine tab"));
     return mine;
+}
+
+// The dark theme chosen by the keys alone: Enter on the brightness row (reached by Tab) opens its
+// chooser, Tab goes down to "Dark Mode" and Enter takes it; the keys are back on the brightness row,
+// ringed, once the rows are made anew in the new theme.
+void chooseDarkByTheKeys() {
+    // The tab and its rows may be made anew on the way (the language just chosen): the row shown is
+    // looked up each time.
+    const auto row = []() -> MineTile* {
+        TabMinePage* mine = visibleChild<TabMinePage>(homePage());
+        return mine != nullptr ? mine->tile(QStringLiteral("Brightness")) : nullptr;
+    };
+    if (row() == nullptr) {
+        fail(QStringLiteral("no brightness row"));
+        return;
+    }
+    const auto press = [](int key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : QApplication::activeWindow(), Qt::Key(key));
+        settle();
+    };
+    // Tab from where the keys are (the language row chosen last) to the brightness row.
+    for (int i = 0; i < 40 && QApplication::focusWidget() != row(); ++i) {
+        press(Qt::Key_Tab);
+    }
+    if (!waitFor([&] { return row() != nullptr && QApplication::focusWidget() == row() && FocusRing::shownOn() == row(); },
+                 QStringLiteral("the keys on the brightness row, ringed"))) {
+        return;
+    }
+    press(Qt::Key_Return);
+    // The chooser's rows: system, light, dark.
+    SelectSheet* chooser = nullptr;
+    if (!waitFor([&] { return (chooser = visibleChild<SelectSheet>(navigator())) != nullptr; },
+                 QStringLiteral("the theme chooser"))) {
+        return;
+    }
+    for (int i = 0; i < 8 && QApplication::focusWidget() != chooser->row(2); ++i) {
+        press(Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() != chooser->row(2) || FocusRing::shownOn() != chooser->row(2)) {
+        fail(QStringLiteral("Tab does not reach \"Dark Mode\" in the chooser with the ring"));
+        return;
+    }
+    press(Qt::Key_Return);
+    waitFor([&] {
+        MineTile* now = row();
+        return KitStyle::isDark() && now != nullptr && QApplication::focusWidget() == now && FocusRing::shownOn() == now;
+    }, QStringLiteral("the keys back on the brightness row, ringed, in the dark theme"));
 }
 
 template <typename Page>
@@ -268,7 +319,7 @@ void journey(QWidget& window) {
     TabMinePage* mine = openMineTab();
     AppStart::current()->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
     waitFor([&] { return mine->tile(QStringLiteral("Language Select")) != nullptr; }, QStringLiteral("the mine tab in English"));
-    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    chooseDarkByTheKeys();
     waitFor([&] {
         MineTile* tile = mine->tile(QStringLiteral("Brightness"));
         return tile != nullptr && tile->description() == QStringLiteral("Dark Mode");

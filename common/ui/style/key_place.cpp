@@ -1,7 +1,13 @@
-#include "common/ui/views/key_place.h"
+#include "common/ui/style/key_place.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,16 +43,29 @@ QList<QWidget*> KeyPlace::stopsIn(const QWidget* scope) {
 KeyPlace KeyPlace::in(QWidget* scope) {
     KeyPlace place;
     QWidget* focus = scope != nullptr ? scope->window()->focusWidget() : nullptr;
-    if (focus == nullptr || !scope->isAncestorOf(focus)) {
+    if (focus == nullptr || (focus != scope && !scope->isAncestorOf(focus))) {
         return place;
     }
     place._scope = scope;
     place._control = focus;
-    place._index = int(stopsIn(scope).indexOf(focus));
+    place._index = std::max(0, int(stopsIn(scope).indexOf(focus)));
     return place;
 }
 
-void KeyPlace::giveKeysTo(QWidget* control) {
+bool KeyPlace::typesText(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return !plain->isReadOnly();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        return !rich->isReadOnly();
+    }
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+void KeyPlace::giveKeysTo(QWidget* control, Qt::FocusReason reason) {
     if (control == nullptr) {
         return;
     }
@@ -61,22 +80,26 @@ void KeyPlace::giveKeysTo(QWidget* control) {
     if (!waiting.isEmpty() && waiting.front()->parentWidget() != nullptr && waiting.front()->parentWidget()->isVisible()) {
         waiting.front()->show();
     }
-    control->setFocus(Qt::OtherFocusReason);
+    control->setFocus(reason);
 }
 
-void KeyPlace::restore() const {
-    if (_scope == nullptr || _index < 0) {
-        return;
+bool KeyPlace::restore(Qt::FocusReason reason) const {
+    if (_scope == nullptr || _index < 0 || hiddenBelow(_scope, nullptr)) {
+        return false;
     }
-    // The control itself when the rebuild kept it (a field above the rebuilt rows).
-    if (_control != nullptr && !hiddenBelow(_control, _scope) && _scope->isAncestorOf(_control)) {
-        giveKeysTo(_control);
-        return;
+    // The control itself when it is still there (a field above the rebuilt rows, the opener of a page
+    // that closed).
+    if (_control != nullptr && (_control == _scope || _scope->isAncestorOf(_control)) && !hiddenBelow(_control, _scope) &&
+        _control->isEnabled() && _control->focusPolicy() != Qt::NoFocus) {
+        giveKeysTo(_control, reason);
+        return true;
     }
     const QList<QWidget*> stops = stopsIn(_scope);
-    if (!stops.isEmpty()) {
-        giveKeysTo(stops.at(std::min<qsizetype>(_index, stops.size() - 1)));
+    if (stops.isEmpty()) {
+        return false;
     }
+    giveKeysTo(stops.at(std::min<qsizetype>(_index, stops.size() - 1)), reason);
+    return true;
 }
 
 void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {

@@ -1,0 +1,133 @@
+// The statistics filter form as the header opens it: its currency picker, and the form by the keys.
+
+#include "tests/app/page/chat_statistics/filter/statistics_filter_fixture.h"
+
+#include "app/utils/currency/currency_service.h"
+#include "common/ui/style/focus_ring.h"
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextLayout>
+
+namespace screen_test {
+namespace {
+
+// Its currency button opens the currency picker without rates, the ledger's currency on top; picking
+// the ledger's own currency chooses it by its code.
+TEST_F(FilterSheetTest, TheCurrencyButtonOpensThePickerAndTheLedgersOwnCurrencyIsTaken) {
+    const QString own = room()->currency().code().value_or(QString());
+    ASSERT_EQ(own, QStringLiteral("CNY"));
+    CurrencyExchangeRatesPage* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->favouriteRows().size(), 1);
+    auto* top = qobject_cast<CurrencyExchangeRow*>(picker->favouriteRows().first());
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->currency().code(), own);
+    EXPECT_EQ(picker->listRows().size(), 114) << "every other currency, the ledger's left out";
+    EXPECT_EQ(picker->findChild<QWidget*>(QStringLiteral("currencyRate")), nullptr) << "no rates from the filter";
+    EXPECT_FALSE(picker->footerLabel()->isVisibleTo(picker));
+    // Search: "dollar" keeps the dollars.
+    picker->setSearchShown(true);
+    picker->searchField()->setText(QStringLiteral("dollar"));
+    ASSERT_FALSE(picker->listRows().isEmpty());
+    for (QWidget* row : picker->listRows()) {
+        EXPECT_TRUE(qobject_cast<CurrencyExchangeRow*>(row)->currency().name().contains(QStringLiteral("Dollar")));
+    }
+    picker->setSearchShown(false);
+    // Every row's symbol is drawn: one that no font has (the dram here) shows the code instead of a box.
+    for (QWidget* row : picker->listRows()) {
+        const auto* symbol = row->findChild<QLabel*>(QStringLiteral("currencySymbol"));
+        ASSERT_NE(symbol, nullptr);
+        QTextLayout layout(symbol->text(), symbol->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            EXPECT_FALSE(run.glyphIndexes().contains(0u)) << symbol->text().toStdString();
+        }
+    }
+
+    tapRow(top);
+    EXPECT_EQ(window.shown<CurrencyExchangeRatesPage>(), nullptr) << "the picker closed";
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->form().currency(), own);
+    EXPECT_TRUE(page()->form().currencySelected(own));
+
+    // Another currency joins the chips, chosen.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    QWidget* yen = nullptr;
+    for (QWidget* row : picker->listRows()) {
+        if (qobject_cast<CurrencyExchangeRow*>(row)->currency().code() == QStringLiteral("JPY")) {
+            yen = row;
+        }
+    }
+    tapRow(yen);
+    EXPECT_NE(page()->chip(QStringLiteral("currency"), QStringLiteral("JPY")), nullptr);
+    EXPECT_EQ(page()->form().currency(), QStringLiteral("JPY"));
+
+    // Picked again, the ledger's currency: the filter sends its code.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    tapRow(picker->favouriteRows().first());
+    page()->submit();
+    settle();
+    ASSERT_TRUE(sheet.done());
+    ASSERT_TRUE(sheet.value() && sheet.value()->value);
+    EXPECT_EQ(serverMap(sheet.value()->value), R"({"currency":"CNY"})");
+}
+
+// A tap on the form away from every control takes the focus from the field being typed in.
+TEST_F(FilterSheetTest, ATapOnTheFormAwayFromTheControlsClosesTheKeyboard) {
+    settle();
+    ASSERT_NE(page(), nullptr);
+    QLineEdit* memo = page()->descInput();
+    memo->setFocus();
+    settle();
+    ASSERT_TRUE(memo->hasFocus());
+    QWidget* body = page()->body()->widget();
+    QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(body->width() - 4, 4));
+    settle();
+    EXPECT_FALSE(memo->hasFocus());
+}
+
+// By the keys the sheet is the form alone: the dimmed space above it (a tap there cancels) is no stop,
+// so the keys start on the form's close button with the ring, and Enter never cancels from outside
+// the form.
+TEST_F(FilterPageTest, TheKeysGoRoundTheFormAloneNotTheSpaceAboveIt) {
+    FocusRing::install();
+    StackWindow window(QSize(420, 800));
+    auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+        showStatisticsFilterDialog(room(), std::nullopt));
+    settle();
+    auto* page = window.shown<StatisticsFilterPage>();
+    ASSERT_NE(page, nullptr);
+    const QWidget* form = page->findChild<QWidget*>(QStringLiteral("filterSheet"));
+    ASSERT_NE(form, nullptr);
+    const auto tab = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &window.window(), Qt::Key_Tab);
+        settle();
+        return QApplication::focusWidget();
+    };
+    // The first stop is the form's close button, ringed.
+    QWidget* first = tab();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("filterHeader"))->isAncestorOf(first))
+        << first->metaObject()->className();
+    EXPECT_EQ(FocusRing::shownOn(), first);
+    // Round the whole form and back: every stop is the form's.
+    QList<QWidget*> stops{first};
+    for (QWidget* stop = tab(); stop != first && stops.size() < 80; stop = tab()) {
+        ASSERT_NE(stop, nullptr);
+        EXPECT_TRUE(form->isAncestorOf(stop)) << stop->metaObject()->className();
+        stops << stop;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_FALSE(sheet.done());
+}
+
+}  // namespace
+}  // namespace screen_test
