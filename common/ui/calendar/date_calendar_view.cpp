@@ -1,5 +1,6 @@
 #include "common/ui/calendar/date_calendar_view.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/kit_texts.h"
@@ -8,6 +9,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,14 +79,19 @@ DateCalendarView::DateCalendarView(DateTimeSelectRange* range, DateTimeSelectRan
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumHeight(kHeaderHeight + kWeekdayHeight + kRows * kRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     if (_range->end.isValid()) {
         _focusedDay->set(_range->end);
     }
     if (!_focusedDay->value().isValid()) {
         _focusedDay->set(Clock::instance().now());
     }
-    observeReactive(this, {_focusedDay, &_monthPickerOpen}, [this] { update(); });
+    observeReactive(this, {_focusedDay, &_monthPickerOpen}, [this] {
+        _placeRing();
+        update();
+    });
     AppTheme::listen(this, [this] { update(); });
+    _placeRing();
 }
 
 QDate DateCalendarView::firstDay() const {
@@ -277,6 +284,77 @@ void DateCalendarView::mouseReleaseEvent(QMouseEvent* event) {
             return;
         }
     }
+}
+
+void DateCalendarView::_moveKeyDay(const QDate& day) {
+    const QDate to = std::clamp(day, firstDay(), std::max(firstDay(), lastDay()));
+    if (to != _focusedDay->value().date()) {
+        _focusedDay->set(midnight(to));
+    }
+}
+
+void DateCalendarView::_placeRing() {
+    const QRect cell = dayRect(std::clamp(_focusedDay->value().date(), firstDay(), std::max(firstDay(), lastDay())));
+    if (cell.isEmpty()) {
+        FocusRing::setShape(this, 8);
+        return;
+    }
+    // Round the day's marker, where a chosen day's yellow lies.
+    const QRectF area(cell);
+    const double markerWidth = std::min(kMarkerWidth, area.width() - 4);
+    const QRect box = QRectF(area.center().x() - markerWidth / 2, area.center().y() - kMarkerHeight / 2, markerWidth,
+                             kMarkerHeight)
+                          .toAlignedRect();
+    FocusRing::setShape(this, 10, QMargins(box.left(), box.top(), width() - box.right() - 1, height() - box.bottom() - 1));
+}
+
+void DateCalendarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeRing();
+}
+
+void DateCalendarView::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QDate day = std::clamp(_focusedDay->value().date(), firstDay(), std::max(firstDay(), lastDay()));
+    const QDate month(day.year(), day.month(), 1);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        _moveKeyDay(day.addDays(-1));
+        break;
+    case Qt::Key_Right:
+        _moveKeyDay(day.addDays(1));
+        break;
+    case Qt::Key_Up:
+        _moveKeyDay(day.addDays(-kWeekdays));
+        break;
+    case Qt::Key_Down:
+        _moveKeyDay(day.addDays(kWeekdays));
+        break;
+    case Qt::Key_PageUp:
+        _moveKeyDay(day.addMonths(-1));
+        break;
+    case Qt::Key_PageDown:
+        _moveKeyDay(day.addMonths(1));
+        break;
+    case Qt::Key_Home:
+        _moveKeyDay(month);
+        break;
+    case Qt::Key_End:
+        _moveKeyDay(month.addMonths(1).addDays(-1));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        tapDay(day);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 void DateCalendarView::paintEvent(QPaintEvent*) {

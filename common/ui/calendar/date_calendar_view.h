@@ -74,12 +74,18 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double _titleHalfWidth() const;
     void _onRangeSelected(const QDate& start, const std::optional<QDate>& end);
     void _setSingleDay(const QDate& day);
     void _paintDay(QPainter& painter, const QDate& day) const;
+    // The focused day, within the days that can be chosen.
+    void _moveKeyDay(const QDate& day);
+    // The ring lies round the focused day's cell.
+    void _placeRing();
 
     DateTimeSelectRange* _range;
     DateTimeSelectRange _limits;

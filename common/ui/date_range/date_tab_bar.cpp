@@ -1,11 +1,15 @@
 #include "common/ui/date_range/date_tab_bar.h"
 
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 constexpr double kBarInset = 3;
@@ -13,7 +17,9 @@ constexpr double kBarInset = 3;
 
 DateTabBar::DateTabBar(QStringList labels, QWidget* parent) : QWidget(parent), _labels(std::move(labels)) {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     AppTheme::listen(this, [this] { update(); });
+    _placeRing();
 }
 
 void DateTabBar::setCurrentIndex(int index) {
@@ -21,6 +27,7 @@ void DateTabBar::setCurrentIndex(int index) {
         return;
     }
     _current = index;
+    _placeRing();
     update();
     Q_EMIT currentChanged(index);
 }
@@ -77,4 +84,44 @@ void DateTabBar::mouseReleaseEvent(QMouseEvent* event) {
             return;
         }
     }
+}
+
+void DateTabBar::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = int(_labels.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCurrentIndex(std::max(0, _current - 1));
+        break;
+    case Qt::Key_Right:
+        setCurrentIndex(std::min(last, _current + 1));
+        break;
+    case Qt::Key_Home:
+        setCurrentIndex(0);
+        break;
+    case Qt::Key_End:
+        setCurrentIndex(last);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void DateTabBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeRing();
+}
+
+void DateTabBar::_placeRing() {
+    const QRect tab = tabRect(_current);
+    if (tab.isEmpty()) {
+        FocusRing::setShape(this, 8);
+        return;
+    }
+    FocusRing::setShape(this, 6, QMargins(tab.left(), tab.top(), width() - tab.right() - 1, height() - tab.bottom() - 1));
 }

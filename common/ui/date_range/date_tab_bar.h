@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // The tab row of the date dialog: equal segments on a light grey rounded bar, the current one in bold
-// on a yellow rounded marker, the others in grey.
+// on a yellow rounded marker, the others in grey. One stop for the keys, as a tab bar is: the ring
+// lies round the current tab and the arrows change it.
 class DateTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +24,12 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _placeRing();
+
     QStringList _labels;
     int _current = 0;
 };

@@ -176,7 +176,22 @@ void DateTimeRangeDialog::selectTab(int index) {
     }
 }
 
+void DateTimeRangeDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && isAncestorOf(focus)) {
+        return;
+    }
+    // Through the content's holder: the content may be a stop itself (the calendar).
+    if (const QList<QWidget*> stops = KeyPlace::stopsIn(_contentLayout->parentWidget()); !stops.isEmpty()) {
+        KeyPlace::giveKeysTo(stops.first());
+    }
+}
+
 void DateTimeRangeDialog::_rebuild() {
+    // Keys on the content going (a change of theme makes it anew) go to the new one's first control.
+    const QWidget* focus = window()->focusWidget();
+    const bool keysInContent = _content && focus != nullptr && (focus == _content || _content->isAncestorOf(focus));
     if (_content) {
         // Not deleted at once: the rebuild may come from an event of a view inside it.
         _contentLayout->removeWidget(_content);
@@ -208,8 +223,12 @@ void DateTimeRangeDialog::_rebuild() {
     _content->show();
     // Made after the confirm button, the content's controls (the wheels, the calendar) would come
     // after it for the keys: they go before it, as drawn.
-    if (const QList<QWidget*> stops = KeyPlace::stopsIn(_content); !stops.isEmpty() && _confirmButton != nullptr) {
+    const QList<QWidget*> stops = KeyPlace::stopsIn(_contentLayout->parentWidget());
+    if (!stops.isEmpty() && _confirmButton != nullptr) {
         QWidget::setTabOrder(stops.last(), _confirmButton);
+    }
+    if (keysInContent && !stops.isEmpty()) {
+        KeyPlace::giveKeysTo(stops.first());
     }
 }
 

@@ -92,6 +92,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The keys start on the tab's own controls (the calendar's day, the wheel), as a dialog's start on
+    // what it asks for.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* _buildHeader();

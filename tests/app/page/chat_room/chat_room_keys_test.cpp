@@ -4,6 +4,9 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 #include "app/page/chat_room/input/options/option_rows.h"
+#include "common/ui/calendar/date_calendar_view.h"
+#include "common/ui/date_range/date_tab_bar.h"
+#include "common/ui/date_range/date_time_range_dialog.h"
 #include "common/ui/style/focus_ring.h"
 #include "tests/app/page/chat_room/chat_room_page_fixture.h"
 #include "tests/support/keyboard_user.h"
@@ -153,6 +156,91 @@ TEST_F(ChatRoomPageTest, AChargeByTheKeysAloneCarriesWhatTheKeysChoseAndNothingE
     const int zone = client->chat->roomData().find(world.home)->timeZone().value_or(0);
     EXPECT_EQ(QString::fromStdString(sent.value("itemDate", std::string())),
               yesterday.toOffsetFromUtc(zone * 60).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+}
+
+TEST_F(ChatRoomPageTest, AChosenDayByTheKeysInTheTimePickerGoesWithTheCharge) {
+    const ScopedService<ChargeOptionBarMaker> optionBar{std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker())};
+    loadCategories();
+    StackWindow window(QSize(1280, 720));
+    ChatRoomPage* page = pushRoom(window, roomBars());
+    ASSERT_NE(page, nullptr);
+    const QPointer<ChatInputBar> bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    ChargeSendGuard::reset();
+    KeyboardUser keys(window.window());
+    const size_t before = chargesOf(world).size();
+    const auto ringed = [&] { return FocusRing::shownOn() == keys.focus() && keys.focus() != nullptr; };
+
+    ASSERT_TRUE(keys.tabTo(bar->chargeButton()));
+    keys.press(Qt::Key_Return);
+    ChatChargePanel* panel = bar->panel();
+    ASSERT_TRUE(panel->isVisible());
+    keys.type(QStringLiteral("7"));
+    auto* options = panel->findChild<ChatChargeAboveOptionsPanel*>();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(keys.tabTo(options->button(ChargePanelAboveOption::time), true));
+    keys.press(Qt::Key_Return);
+    keys.press(Qt::Key_Tab);
+    const QString customChip = chipName(ChargeTimeExtension::toText(ChargeTimeKind::custom));
+    for (int i = 0; i < 4 && keys.focus() != nullptr && keys.focus()->objectName() != customChip; ++i) {
+        keys.press(Qt::Key_Right);
+    }
+    ASSERT_NE(keys.focus(), nullptr);
+    ASSERT_EQ(keys.focus()->objectName(), customChip);
+    keys.press(Qt::Key_Return);
+
+    // The picker opens with the keys on its calendar, ringed round today.
+    DateTimeRangeDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window.window().findChild<DateTimeRangeDialog*>();
+        return dialog != nullptr && dialog->isVisible();
+    }));
+    auto* calendar = dialog->findChild<DateCalendarView*>();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return keys.focus() == calendar; }));
+    keys.press(Qt::Key_Tab);
+    keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(keys.focus(), calendar);
+    EXPECT_TRUE(ringed());
+
+    // The tab bar is a stop before it: the arrows change the tab, and back.
+    DateTabBar* tabs = dialog->tabBar();
+    ASSERT_NE(tabs, nullptr);
+    keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(keys.focus(), tabs);
+    EXPECT_TRUE(ringed());
+    keys.press(Qt::Key_Right);
+    EXPECT_EQ(dialog->checkedTab(), DateSelectTab::dayPicker);
+    EXPECT_EQ(keys.focus(), tabs);
+    keys.press(Qt::Key_Left);
+    ASSERT_EQ(dialog->checkedTab(), DateSelectTab::calendar);
+    calendar = dialog->findChild<DateCalendarView*>();
+    ASSERT_NE(calendar, nullptr);
+    keys.press(Qt::Key_Tab);
+    ASSERT_EQ(keys.focus(), calendar);
+
+    // A week back and a day on, chosen by Enter; then Tab to confirm.
+    const QDate today = QDate::currentDate();
+    keys.press(Qt::Key_Up);
+    keys.press(Qt::Key_Right);
+    const QDate day = today.addDays(-6);
+    EXPECT_EQ(calendar->shownMonth(), QDate(day.year(), day.month(), 1));
+    keys.press(Qt::Key_Return);
+    EXPECT_TRUE(ringed());
+    ASSERT_TRUE(keys.tabTo(dialog->button(QStringLiteral("confirm"))));
+    EXPECT_TRUE(ringed());
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window.window().findChild<DateTimeRangeDialog*>() == nullptr ||
+                                       !window.window().findChild<DateTimeRangeDialog*>()->isVisible(); }));
+    EXPECT_EQ(page->inputBarController()->inputStateData()->chargeTimeKind(), ChargeTimeKind::custom);
+
+    ASSERT_TRUE(keys.tabTo(panel->calculator()));
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return chargesOf(world).size() > before; }));
+    const Json sent = chargesOf(world).back();
+    const int zone = client->chat->roomData().find(world.home)->timeZone().value_or(0);
+    EXPECT_EQ(QString::fromStdString(sent.value("itemDate", std::string())),
+              QDateTime(day, QTime(0, 0)).toOffsetFromUtc(zone * 60).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
 }  // namespace
