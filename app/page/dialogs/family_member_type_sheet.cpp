@@ -1,9 +1,11 @@
 #include "app/page/dialogs/family_member_type_sheet.h"
 
 #include "common/ui/dialog/show_dialog.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/arrow_keys.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -28,6 +30,8 @@ FamilyMemberTypeSheet::FamilyMemberTypeSheet(FamilyMemberType current, DialogClo
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    QList<QWidget*> rows;
+    QWidget* tickedRow = nullptr;
     for (const FamilyMemberType type : types()) {
         auto* row = new KitPanel(std::nullopt, 0);
         row->setBottomLine(PaletteColor::c_grayF0);
@@ -49,13 +53,27 @@ FamilyMemberTypeSheet::FamilyMemberTypeSheet(FamilyMemberType current, DialogClo
         tap->setAccessibleName(name->text());
         tap->setFixedHeight(memberTypeSheetRowHeight);
         column->addWidget(tap);
+        rows << tap;
+        if (ticked) {
+            tickedRow = tap;
+        }
     }
+    _rowKeys = new ArrowKeys(this);
+    _rowKeys->setMembers(rows, tickedRow);
     if (PlatformUtil::isNativeMobile()) {
         auto* strip = new QWidget(panel);
         strip->setFixedHeight(80);
         column->addWidget(strip);
     }
     column->addStretch(1);
+}
+
+void FamilyMemberTypeSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const QWidget* focus = window()->focusWidget();
+    if ((focus == nullptr || !isAncestorOf(focus)) && _rowKeys->stop() != nullptr) {
+        KeyPlace::giveKeysTo(_rowKeys->stop());
+    }
 }
 
 QCoro::Task<FamilyMemberType> FamilyMemberTypeSheet::show(FamilyMemberType current) {

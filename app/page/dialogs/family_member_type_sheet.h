@@ -3,6 +3,8 @@
 #include "app/core/network_api/family/family_member_enums.h"
 #include "common/ui/dialog/dialog_route.h"
 
+class ArrowKeys;
+
 #include <QList>
 #include <QWidget>
 
@@ -10,7 +12,8 @@
 
 // The content of the member-type sheet: one row per type (family, then friend) with its name and a
 // check box ticked for the current type. A tap on a row closes the sheet with that type's position.
-// On Android and iOS an empty strip of 80 pixels ends it.
+// On Android and iOS an empty strip of 80 pixels ends it. By the keys the rows are one stop, as a
+// list is: the keys start on the ticked row and Up and Down move among them.
 class FamilyMemberTypeSheet : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +28,10 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     DialogCloser _closer;
+    ArrowKeys* _rowKeys = nullptr;
 };

@@ -533,7 +533,12 @@ TEST_F(FamilyPagesTest, AMembersBirthdayAndTypeAreSetByTheKeysAlone) {
     EXPECT_EQ(FocusRing::shownOn(), type);
     press(Qt::Key_Space);
     ASSERT_TRUE(settle([&] { return topName() == QLatin1String("FamilyMemberTypeDialog"); }));
-    ASSERT_TRUE(tabTo([](QWidget* w) { return w != nullptr && w->objectName() == QLatin1String("memberTypeRow_friend"); }));
+    // The keys start on the rows, ringed, and Down moves along them.
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    ASSERT_TRUE(settle([&] { return focusName() == QLatin1String("memberTypeRow_family"); })) << focusName().toStdString();
+    EXPECT_EQ(FocusRing::shownOn(), QApplication::focusWidget());
+    press(Qt::Key_Down);
+    ASSERT_EQ(focusName(), QStringLiteral("memberTypeRow_friend"));
     EXPECT_EQ(FocusRing::shownOn(), QApplication::focusWidget());
     press(Qt::Key_Return);
     ASSERT_TRUE(settle([&] { return topName() != QLatin1String("FamilyMemberTypeDialog"); }));
