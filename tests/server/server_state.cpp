@@ -277,11 +277,14 @@ MessageRecord& ServerState::appendMessage(LedgerRecord& ledger, qint64 memId, qi
 MessageRecord& ServerState::appendFamilyChanged(LedgerRecord& ledger, int familyChangeType, const QDateTime& nowUtc,
                                                 qint64 actorUserId) {
     ledger.updateTime = zone_time::zone8Text(nowUtc);
-    // A notice needs a sender: the actor's member (even one just removed), else the first
-    // administrator speaks for the ledger.
+    // A notice needs a sender: the actor's member of now (one who came back has a new member beside
+    // the one that left), else the one just removed, else the first administrator speaks for the ledger.
     qint64 memId = 0;
+    if (const MemberRecord* active = ledger.memberOfUser(actorUserId)) {
+        memId = active->memId;
+    }
     for (const auto& m : ledger.members) {
-        if (actorUserId > 0 && m.userId == actorUserId) {
+        if (memId == 0 && actorUserId > 0 && m.userId == actorUserId) {
             memId = m.memId;
             break;
         }

@@ -252,3 +252,34 @@ TEST_F(LoopbackServerTest, InvitationsReachTheInviteeAndBindTheOfferedMember) {
     ASSERT_EQ(record.size(), 1u);
     EXPECT_EQ(FamilyResponseMemberInvitedRecord::fromMap(record[0]).status(), QStringLiteral("已加入"));
 }
+
+TEST_F(LoopbackServerTest, AMemberWhoCameBackSpeaksAsHisNewMemberNotTheOneThatLeft) {
+    client->as(bob);
+    dataOf(client->post("/family/member/leave", Json{{"familyId", family}, {"memId", bobMem}}));
+    client->as(alice);
+    dataOf(client->post("/family/member/invite",
+                        Json{{"master", aliceMem}, {"target", nullptr}, {"phone", "13900000002"}, {"inviteMsg", ""}}));
+    EventStreamReader aliceStream(server, alice.token);
+    ASSERT_TRUE(aliceStream.waitFor([&] { return !aliceStream.events().empty(); }));
+    client->as(bob);
+    const Json pending = dataOf(client->get("/family/member/invitingMessage", Json{{"userId", bob.userId}}));
+    ASSERT_EQ(pending.size(), 1u);
+    dataOf(client->post("/family/member/handleInvite",
+                        Json{{"inviteId", FamilyResponseMemberInvitingMessage::fromMap(pending[0]).inviteId()},
+                             {"status", 1},
+                             {"userId", bob.userId},
+                             {"msgId", nullptr},
+                             {"mgId", nullptr}}));
+    ASSERT_TRUE(aliceStream.waitForEvent("FAMILY_MESSAGE_STATUS_TEXT"));
+    const auto detail = FamilyResponseDetail::fromMap(dataOf(client->get("/family/detail", Json{{"familyId", family}})));
+    qint64 bobNow = 0;
+    for (const auto& member : detail.members()) {
+        if (member.userId() == bob.userId && member.status() == 1 && !member.delete_().value_or(false)) {
+            bobNow = member.memId();
+        }
+    }
+    ASSERT_NE(bobNow, 0);
+    ASSERT_NE(bobNow, bobMem);
+    // The notice of his joining is his new member's: the other members read his name of now.
+    EXPECT_EQ(aliceStream.named("FAMILY_MESSAGE_STATUS_TEXT").back().json()["data"]["memId"], bobNow);
+}

@@ -193,6 +193,7 @@ void FamilyController::logout() {
     _lost.clear();
     _confirming.clear();
     _untoldLosses.clear();
+    _answered.clear();
 }
 
 QCoro::Task<FamilyResult<int>> FamilyController::loadRemoteFamilies(bool forced, std::optional<bool> showLoading) {
@@ -280,6 +281,9 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
         if (ChatRoomDataManager* manager = _manager()) {
             manager->updateFamilyDetail(*response.data());
         }
+        // The server gives the user this ledger again (his return often comes on the stream before
+        // any list): a loss told before is over, and the next one is news.
+        _lost.remove(familyId);
     }
     _notifyAll();
     co_return familyId >= 0 ? listedOnly(roomDirectory().find(familyId)) : std::shared_ptr<ChatRoom>();

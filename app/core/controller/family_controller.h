@@ -241,9 +241,8 @@ public:
     QCoro::Task<FamilyInvitationAnswers> processMyInvitingMessage(InvitationAnswers answers);
     // Tells the home screen of invitations nobody asked about yet (the chat or the start-up found
     // them); it asks the user and hands the answers to `processMyInvitingMessage`.
-    void announceInvitations(const QList<FamilyResponseMemberInvitingMessage>& invitations) {
-        Q_EMIT invitationsWaiting(invitations);
-    }
+    // Those answered or being answered are left out (each answer's notice reads the list again).
+    void announceInvitations(const QList<FamilyResponseMemberInvitingMessage>& invitations);
     // The ledger the user invites into: the given detail, else the cached one; `notFound` without
     // the detail or without a member of the user in it.
     FamilyResult<FamilyResponseDetail> invitingLedger(qint64 familyId,
@@ -326,8 +325,10 @@ private:
     // latest departure): their loss is no news.
     QHash<qint64, quint64> _departing;
     quint64 _departures = 0;
-    // Ledgers whose loss was handled, until a list names them again.
+    // Ledgers whose loss was handled, until a list or a detail gives them to the user again.
     QSet<qint64> _lost;
+    // Invitations answered (or being answered) in this run: never asked about again.
+    QSet<qint64> _answered;
     // Ledgers whose refused detail is being confirmed by a new list.
     QSet<qint64> _confirming;
     // Losses found while nothing followed `familyLost`.

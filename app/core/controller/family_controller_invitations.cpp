@@ -49,17 +49,36 @@ QCoro::Task<FamilyInvitationAnswers> FamilyController::processMyInvitingMessage(
     if (answers.isEmpty()) {
         co_return answered;
     }
+    // Marked before the first is sent: each answer's notice on the stream reads the invitations
+    // again, and a list read before an answer took effect still names it.
+    for (const auto& [inviteId, agree] : answers) {
+        _answered.insert(inviteId);
+    }
     // One after another; a refused answer does not stop the others.
     for (const auto& [inviteId, agree] : answers) {
         const auto handled = co_await life.guard(
             _api().memberHandleInvite(inviteId, agree ? FamilyMemberStatus::added : FamilyMemberStatus::rejected));
         ++answered.sent;
         if (!handled.status()) {
+            // Still waiting, perhaps: it may be asked again.
+            _answered.remove(inviteId);
             answered.refused.append(Failure<FamilyError>(FamilyError::requestFailed, handled));
         }
     }
     co_await life.guard(_reloadFamiliesAfter());
     co_return answered;
+}
+
+void FamilyController::announceInvitations(const QList<FamilyResponseMemberInvitingMessage>& invitations) {
+    QList<FamilyResponseMemberInvitingMessage> open;
+    for (const FamilyResponseMemberInvitingMessage& invitation : invitations) {
+        if (!_answered.contains(invitation.inviteId())) {
+            open.append(invitation);
+        }
+    }
+    if (!open.isEmpty()) {
+        Q_EMIT invitationsWaiting(open);
+    }
 }
 
 FamilyResult<FamilyResponseDetail> FamilyController::invitingLedger(

@@ -79,6 +79,38 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
     EXPECT_EQ(sent("/family/myfamily"), 0u);
 }
 
+// Each answer's notice on the stream has the invitations read again, and a read made before the
+// answers took effect still names them: the home screen is not asked again about invitations already
+// answered (a second dialog whose answers the server refuses as "邀请已处理"). One the server refused
+// to take the answer of may be asked again; a new one is.
+TEST_F(FamilyInvitationsTest, InvitationsAnsweredAreNotAskedAboutAgainByAListReadBefore) {
+    const auto [party, club] = world.server.edit([&](qbtest::ServerState& s) {
+        const qint64 partyLedger = s.addLedger("Party", "CNY", world.carol, "Carol");
+        const qint64 clubLedger = s.addLedger("Club", "CNY", world.carol, "Carol");
+        return std::pair{s.addInvitation(partyLedger, s.memberIdOf(partyLedger, world.carol), kAlicePhone, "聚会", 0),
+                         s.addInvitation(clubLedger, s.memberIdOf(clubLedger, world.carol), kAlicePhone, "俱乐部", 0)};
+    });
+    QList<QList<qint64>> asked;
+    QObject::connect(controller.get(), &FamilyController::invitationsWaiting,
+                     [&](const QList<FamilyResponseMemberInvitingMessage>& invitations) {
+                         QList<qint64> ids;
+                         for (const auto& invitation : invitations) {
+                             ids << invitation.inviteId();
+                         }
+                         asked << ids;
+                     });
+    const auto readBefore = runTask(controller->myInvitingMessages());
+    ASSERT_TRUE(readBefore.has_value());
+    ASSERT_EQ(readBefore->size(), 3);
+    world.server.failWithEnvelope("/family/member/handleInvite", 40021, "不收", 1);
+    const FamilyInvitationAnswers answered =
+        runTask(controller->processMyInvitingMessage({{party, true}, {world.inviteToTrip, true}, {club, false}}));
+    ASSERT_EQ(answered.refused.size(), 1);
+
+    controller->announceInvitations(*readBefore);
+    EXPECT_EQ(asked, QList<QList<qint64>>{{party}});
+}
+
 // The controller shows nothing: an invitation list it could not read, and an answer the server
 // refused, come up with their calls (a refused answer does not stop the others).
 TEST_F(FamilyInvitationsTest, FailedReadsAndRefusedAnswersComeUpWithTheirCalls) {

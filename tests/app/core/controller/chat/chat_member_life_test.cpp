@@ -438,6 +438,35 @@ TEST_F(MemberLifeTripOpenTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerC
     alice.quit();
 }
 
+// Removed, invited back and removed again in one run: his return reaches him first by the ledger's
+// detail (the notice of his joining has it fetched before any list), and the second removal is told
+// as the first was: the ledger leaves his list again and he hears of it by name.
+TEST_F(MemberLifeTripOpenTest, AMemberRemovedAgainAfterComingBackIsToldAgain) {
+    Peer& alice = *scene.alice;
+    BobRun& bob = *scene.bob;
+
+    ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
+    ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() == 1; }, kPeerCapMs));
+
+    ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("invite %1").arg(life.trip)));
+    const auto waiting = runTask(FamilyApi().memberInvitingMessage());
+    ASSERT_TRUE(waiting.status() && waiting.data() && waiting.data()->size() == 1);
+    ASSERT_TRUE(runTask(FamilyApi().memberHandleInvite(waiting.data()->at(0).inviteId(), FamilyMemberStatus::added))
+                    .status());
+    // The ledger's detail, as the notice of his return has it fetched, then the list.
+    ASSERT_TRUE(runTask(bob.families->updateFamilyDetailAsync(life.trip, true)));
+    ASSERT_TRUE(bob.listed(life.trip));
+    ASSERT_TRUE(runTask(bob.client->chat->sync().loadRemote(true)));
+
+    ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
+    EXPECT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() == 2; }, kPeerCapMs))
+        << "told " << bob.lost->count() << " time(s); listed: " << bob.listed(life.trip);
+    spinMs(300);
+    ASSERT_EQ(bob.lost->count(), 2);
+    EXPECT_EQ(bob.lost->at(1).at(1).toString(), QStringLiteral("旅行"));
+    alice.quit();
+}
+
 // Alice removes Bob from "旅行" while he posts there: the server's notice and the refusal of his post
 // each reload the ledger's detail, and both answers say it is gone (held a second, so that both are
 // asked before either comes; the list after the first is held longer than the time between them).
