@@ -3,12 +3,12 @@
 #include "app/core/network_api/family/family_member_enums.h"
 #include "common/ui/dialog/dialog_route.h"
 
-class ArrowKeys;
-
 #include <QList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+class ArrowKeys;
 
 // The content of the member-type sheet: one row per type (family, then friend) with its name and a
 // check box ticked for the current type. A tap on a row closes the sheet with that type's position.
