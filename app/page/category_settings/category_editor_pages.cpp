@@ -501,24 +501,27 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     _busy = true;
     QPointer<CategoryEditorPage> alive(this);
     const qint64 familyId = _args.familyId;
+    // Told once the server agreed, also when the page has gone meanwhile: nothing of it is read
+    // after the answer.
+    const bool big = _big;
     bool done = false;
     if (!isEditing()) {
         const auto answer = co_await ErrorReport::reported(LoadingIndicator::during(categories->addCategory(
             name, familyId, iconId, _args.type,
-            _big ? std::optional<QString>(_shortName->text()) : std::nullopt,
-            _big ? std::nullopt : std::optional<qint64>(_args.parentId))));
+            big ? std::optional<QString>(_shortName->text()) : std::nullopt,
+            big ? std::nullopt : std::optional<qint64>(_args.parentId))));
         done = answer.has_value();
         if (done) {
-            ToastUtils::toast(_big ? texts->categoryAddBigDone() : texts->categoryAddSmallDone());
+            ToastUtils::toast(big ? texts->categoryAddBigDone() : texts->categoryAddSmallDone());
         }
     } else {
         // A small category keeps the short name it has: the page has no field for it.
-        const QString shortName = _big ? _shortName->text() : (stored ? stored->categoryShortName().value_or(QString()) : QString());
+        const QString shortName = big ? _shortName->text() : (stored ? stored->categoryShortName().value_or(QString()) : QString());
         const auto answer = co_await ErrorReport::reported(
             LoadingIndicator::during(categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName)));
         done = answer.has_value();
         if (done) {
-            ToastUtils::toast(_big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());
+            ToastUtils::toast(big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());
         }
     }
     if (!alive) {

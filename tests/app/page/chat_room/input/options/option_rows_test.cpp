@@ -600,6 +600,10 @@ TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
         return place && place->city() == QStringLiteral("北京市");
     }));
     EXPECT_EQ(toasts->shown.size(), 1u);
+    // The place came with the location news; the run of "my location" ends at its next look, a step
+    // of the location clock away: one more step, started after its own, ends after it (a run left
+    // waiting would outlive the test).
+    runTask(BaiduLocationUtil::timing().pause(std::chrono::milliseconds(100)));
 
     // Switched off, the button goes with the place.
     row->setLocationEnabled(false);
