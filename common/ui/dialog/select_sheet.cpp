@@ -3,6 +3,7 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/image_close.h"
@@ -11,6 +12,7 @@
 #include "common/utils/media/asset_util.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -69,11 +71,16 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
                                              closer.submit<int>(i);
                                          }});
         row->setFixedHeight(kRowHeight);
+        row->installEventFilter(this);
         rows->addWidget(row);
         _rows.append(row);
+        if (selected->has_value() && **selected == i) {
+            _selectedRow = row;
+        }
     }
     rows->addStretch(1);
     auto* scroll = new QScrollArea(panel);
+    _scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -82,6 +89,45 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
     list->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     column->addSpacing(_bottomMargin);
+}
+
+void SelectSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The keys start on the chosen row (else the first), ringed and in sight, as a list's do; not on
+    // the sheet, where nothing would show them.
+    const QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && isAncestorOf(focus)) {
+        return;
+    }
+    if (QWidget* start = _selectedRow != nullptr ? _selectedRow.data() : row(0)) {
+        KeyPlace::giveKeysTo(start);
+        _scroll->ensureWidgetVisible(start, 0, 0);
+    }
+}
+
+bool SelectSheet::eventFilter(QObject* watched, QEvent* event) {
+    // Up and Down move among the rows, Home and End to the first and the last, as in a list; Tab
+    // goes through them too.
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int at = int(_rows.indexOf(static_cast<QWidget*>(watched)));
+    if (at < 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    int to = -1;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up: to = at - 1; break;
+    case Qt::Key_Down: to = at + 1; break;
+    case Qt::Key_Home: to = 0; break;
+    case Qt::Key_End: to = int(_rows.size()) - 1; break;
+    default: return QWidget::eventFilter(watched, event);
+    }
+    if (to >= 0 && to < _rows.size()) {
+        _rows.at(to)->setFocus(Qt::TabFocusReason);
+        _scroll->ensureWidgetVisible(_rows.at(to), 0, 0);
+    }
+    return true;
 }
 
 QSize SelectSheet::sizeHint() const {

@@ -2,15 +2,19 @@
 
 #include "common/ui/dialog/dialog_presenter.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+
+class QScrollArea;
 
 // The content of a list chooser: a header 50 pixels high with the title centred in f_b_17_black80
 // and the close cross at its left, then one row per item, each exactly 50 pixels high with a
 // one-pixel c_grayDE line under every row but the last, then a bottom margin; all on c_white with 12
 // pixels of room left and right. A tapped row becomes the selected index and closes the sheet with
-// `submit`; the cross closes it with `cancel` and the index selected when it opened.
+// `submit`; the cross closes it with `cancel` and the index selected when it opened. By the keys the
+// sheet opens on the selected row (else the first), and Up, Down, Home and End move among the rows.
 class SelectSheet : public QWidget {
     Q_OBJECT
 public:
@@ -26,10 +30,16 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString _title;
     QWidget* _close = nullptr;
     QList<QWidget*> _rows;
+    QPointer<QWidget> _selectedRow;
+    QScrollArea* _scroll = nullptr;
     int _bottomMargin;
 };
 

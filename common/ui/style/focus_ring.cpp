@@ -236,7 +236,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched->isWidgetType()) {
+        // Tab, and the keys that move among a group's members (a list's rows, a grid's cells): the
+        // keyboard is in use again.
+        const bool moves = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down ||
+                           key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+        if (moves && watched->isWidgetType()) {
             _byKeyboard = true;
             // Tab onto the control that has the focus already (the only one of a dialog) changes no
             // focus; the key passes each parent on its way, and one look afterwards is enough.

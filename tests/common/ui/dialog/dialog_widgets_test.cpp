@@ -8,6 +8,7 @@
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/dialog/widget_dialogs.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/service_registry.h"
@@ -85,6 +86,36 @@ TEST_F(DialogTest, SelectAnswersTheTappedRowElseTheIndexItOpenedWith) {
         EXPECT_EQ(chosen.value(), c.expected);
         EXPECT_EQ(screen.stack()->routes().size(), 1);
     }
+}
+
+// By the keys: the sheet opens with the keys on the row chosen before; the arrows move among the rows,
+// ringed, and stop at the ends; Enter takes the ringed row.
+TEST_F(DialogTest, SelectSheetOpensOnTheChosenRowAndTheArrowsMoveAmongTheRows) {
+    FocusRing::install();
+    showWindow(QSize(600, 700));
+    auto chosen = StartedTask<std::optional<int>>::start(chooseFruit(1));
+    SelectSheet* sheet = shown<SelectSheet>();
+    ASSERT_NE(sheet, nullptr);
+    flushEvents();
+    const auto keysOn = [&](int row) {
+        return QApplication::focusWidget() == sheet->row(row) && FocusRing::shownOn() == sheet->row(row);
+    };
+    // Opened with the mouse: the keys wait on the chosen row, with no ring until the keyboard is used.
+    EXPECT_EQ(QApplication::focusWidget(), sheet->row(1));
+    EXPECT_EQ(FocusRing::shownOn(), nullptr);
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Up, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}};
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        flushEvents();
+        EXPECT_TRUE(keysOn(step.row)) << "after key " << step.key;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    flushEvents();
+    ASSERT_TRUE(chosen.done());
+    EXPECT_EQ(chosen.value(), std::optional<int>(1));
 }
 
 TEST_F(DialogTest, SelectSheetIsHeaderAndRowsAndSitsAtTheBottomOfATallWindow) {
