@@ -3,16 +3,15 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/style/kit_panel.h"
-#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/image_close.h"
+#include "common/ui/views/row_keys.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/media/asset_util.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -71,7 +70,6 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
                                              closer.submit<int>(i);
                                          }});
         row->setFixedHeight(kRowHeight);
-        row->installEventFilter(this);
         rows->addWidget(row);
         _rows.append(row);
         if (selected->has_value() && **selected == i) {
@@ -80,7 +78,8 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
     }
     rows->addStretch(1);
     auto* scroll = new QScrollArea(panel);
-    _scroll = scroll;
+    _rowKeys = new RowKeys(scroll);
+    _rowKeys->setRows(_rows);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,41 +92,12 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
 
 void SelectSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The keys start on the chosen row (else the first), ringed and in sight, as a list's do; not on
-    // the sheet, where nothing would show them.
+    // The keys start on the chosen row (else the first), in sight, as a list's do; not on the sheet,
+    // where nothing would show them.
     const QWidget* focus = window()->focusWidget();
-    if (focus != nullptr && isAncestorOf(focus)) {
-        return;
+    if (focus == nullptr || !isAncestorOf(focus)) {
+        _rowKeys->giveKeysTo(_selectedRow != nullptr ? _selectedRow.data() : row(0));
     }
-    if (QWidget* start = _selectedRow != nullptr ? _selectedRow.data() : row(0)) {
-        KeyPlace::giveKeysTo(start);
-        _scroll->ensureWidgetVisible(start, 0, 0);
-    }
-}
-
-bool SelectSheet::eventFilter(QObject* watched, QEvent* event) {
-    // Up and Down move among the rows, Home and End to the first and the last, as in a list; Tab
-    // goes through them too.
-    if (event->type() != QEvent::KeyPress) {
-        return QWidget::eventFilter(watched, event);
-    }
-    const int at = int(_rows.indexOf(static_cast<QWidget*>(watched)));
-    if (at < 0) {
-        return QWidget::eventFilter(watched, event);
-    }
-    int to = -1;
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Up: to = at - 1; break;
-    case Qt::Key_Down: to = at + 1; break;
-    case Qt::Key_Home: to = 0; break;
-    case Qt::Key_End: to = int(_rows.size()) - 1; break;
-    default: return QWidget::eventFilter(watched, event);
-    }
-    if (to >= 0 && to < _rows.size()) {
-        _rows.at(to)->setFocus(Qt::TabFocusReason);
-        _scroll->ensureWidgetVisible(_rows.at(to), 0, 0);
-    }
-    return true;
 }
 
 QSize SelectSheet::sizeHint() const {

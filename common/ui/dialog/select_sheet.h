@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QScrollArea;
+class RowKeys;
 
 // The content of a list chooser: a header 50 pixels high with the title centred in f_b_17_black80
 // and the close cross at its left, then one row per item, each exactly 50 pixels high with a
@@ -32,14 +32,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString _title;
     QWidget* _close = nullptr;
     QList<QWidget*> _rows;
     QPointer<QWidget> _selectedRow;
-    QScrollArea* _scroll = nullptr;
+    RowKeys* _rowKeys = nullptr;
     int _bottomMargin;
 };
 

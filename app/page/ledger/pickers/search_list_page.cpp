@@ -6,6 +6,7 @@
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/outlined_field.h"
+#include "common/ui/views/row_keys.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 
@@ -60,6 +61,7 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
     const LedgerPageFrame::Parts frame =
         LedgerPageFrame::build(this, std::move(title), ext.white, {_searchButton}, _closeButton);
     frame.scroll->setObjectName(QStringLiteral("pickerList"));
+    _rowKeys = new RowKeys(frame.scroll);
     QVBoxLayout* column = frame.column;
 
     _fieldBox = new QWidget(this);
@@ -76,6 +78,7 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
     _field->setClearButtonEnabled(true);
     fieldRow->addWidget(outlined);
     frame.root->insertWidget(1, _fieldBox);
+    _rowKeys->enterFrom(_field);
     connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         Log::d(QStringLiteral("picker search: ") + text);
         _fillList();
@@ -124,6 +127,17 @@ void SearchListPage::_fillList() {
     _rows = makeRows(queryOf(_field->text()));
     for (QWidget* row : _rows) {
         _listBox->addWidget(row);
+    }
+    _rowKeys->setRows(_favourites + _rows);
+}
+
+void SearchListPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Without the search the keys start on the first row, in sight, not on the sheet where nothing
+    // would show them.
+    const QWidget* focus = window()->focusWidget();
+    if (!_searchShown && (focus == nullptr || !isAncestorOf(focus))) {
+        _rowKeys->giveKeysTo(_rowKeys->firstRow());
     }
 }
 

@@ -14,6 +14,7 @@ class AppThemeExtension;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
+class RowKeys;
 
 // The outline of the pickers' labelled search field, taking the theme's blue while it has the focus.
 OutlinedField::Look searchFieldOutline(const AppThemeExtension& ext);
@@ -22,7 +23,8 @@ OutlinedField::Look searchFieldOutline(const AppThemeExtension& ext);
 // toggle, the search field while search is on (outlined, with the search icon, the label and hint
 // "search"), then one scrolling list of the favourite rows, a divider and the rows matching the search
 // text. A subclass supplies the rows and calls `populate` once its data is ready; a row's tap hands
-// its item to the caller and closes the dialog.
+// its item to the caller and closes the dialog. By the keys the rows are reached by Tab and by the
+// arrows (Down from the search field to the first row).
 class SearchListPage : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ protected:
     virtual QList<QWidget*> makeRows(const QString& query) = 0;
     // After the search field showed, hid or changed.
     virtual void searchStateChanged() {}
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _fillList();
@@ -74,4 +77,5 @@ private:
     QVBoxLayout* _footer = nullptr;
     QList<QWidget*> _favourites;
     QList<QWidget*> _rows;
+    RowKeys* _rowKeys = nullptr;
 };

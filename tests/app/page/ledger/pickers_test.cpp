@@ -207,6 +207,51 @@ TEST_F(PickersTest, TheSearchFieldHasItsIconAndLabel) {
     EXPECT_NE(currencyBox->leadingIcon(), nullptr);
 }
 
+// By the keys: the picker opens with the keys on its first row; the arrows go down the favourites into
+// the list and back; with the search, Down leaves the field for the first row found and Up goes back.
+TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
+    TimeZoneSelectPage page({}, {60, 480});
+    page.resize(390, 640);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QApplication::processEvents();
+    const auto keysOn = [](const QWidget* widget) { return QApplication::focusWidget() == widget; };
+    ASSERT_EQ(page.favouriteRows().size(), 2);
+    ASSERT_GT(page.listRows().size(), 2);
+    EXPECT_TRUE(keysOn(page.favouriteRows().at(0)));
+    const struct {
+        Qt::Key key;
+        const QWidget* to;
+    } steps[] = {
+        {Qt::Key_Down, page.favouriteRows().at(1)}, {Qt::Key_Down, page.listRows().at(0)},
+        {Qt::Key_Up, page.favouriteRows().at(1)},   {Qt::Key_End, page.listRows().back()},
+        {Qt::Key_Home, page.favouriteRows().at(0)},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        QApplication::processEvents();
+        EXPECT_TRUE(keysOn(step.to)) << "after key " << step.key;
+    }
+    pickersClick(page.searchButton());
+    QApplication::processEvents();
+    ASSERT_TRUE(keysOn(page.searchField()));
+    QTest::keyClicks(page.searchField(), QStringLiteral("Tokyo"));
+    QApplication::processEvents();
+    ASSERT_FALSE(page.listRows().isEmpty());
+    QWidget* firstShown = nullptr;
+    for (QWidget* row : page.favouriteRows() + page.listRows()) {
+        if (firstShown == nullptr && row->isVisible()) {
+            firstShown = row;
+        }
+    }
+    QTest::keyClick(page.searchField(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_TRUE(keysOn(firstShown));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_TRUE(keysOn(page.searchField()));
+}
+
 TEST_F(PickersTest, TimeZoneDialogAnswersTheTappedOffsetOrNothing) {
     dialogs.hand = [](QWidget* content) {
         auto* page = qobject_cast<TimeZoneSelectPage*>(content);
