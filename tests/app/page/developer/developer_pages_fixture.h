@@ -74,6 +74,13 @@ protected:
     void backToToolbox() {
         routeContext = registryContext();
         RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/local_test_page"));
+        // The toolbox alone on the stack, shown (a loaded machine takes its time).
+        waitFor(10000, [this] {
+            const PageStack* stack = window.findChild<PageStack*>();
+            const PageRoute* top = stack != nullptr && stack->routes().size() == 1 ? stack->top() : nullptr;
+            return top != nullptr && qobject_cast<const LocalTestPage*>(top->widget()) != nullptr &&
+                   top->widget()->isVisibleTo(&window);
+        });
         waitFor(20);
     }
 
