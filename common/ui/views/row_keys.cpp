@@ -11,8 +11,16 @@ RowKeys::RowKeys(QScrollArea* scroll) : QObject(scroll), _scroll(scroll) {}
 void RowKeys::setRows(const QList<QWidget*>& rows) {
     _rows.clear();
     for (QWidget* row : rows) {
-        row->installEventFilter(this);
-        _rows.append(row);
+        // A row that holds its tap area is reached through it: the keys and the ring go there.
+        QWidget* stop = row;
+        if ((row->focusPolicy() & Qt::TabFocus) == 0) {
+            const QList<QWidget*> inside = KeyPlace::stopsIn(row);
+            if (!inside.isEmpty()) {
+                stop = inside.front();
+            }
+        }
+        stop->installEventFilter(this);
+        _rows.append(stop);
     }
 }
 

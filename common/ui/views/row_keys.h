@@ -14,10 +14,12 @@ class RowKeys : public QObject {
 public:
     explicit RowKeys(QScrollArea* scroll);
 
-    // The rows, top to bottom; rows made anew replace them.
+    // The rows, top to bottom (each itself a Tab stop, or holding the one that is); rows made anew
+    // replace them.
     void setRows(const QList<QWidget*>& rows);
     // A field above the list whose Down goes to the first row.
     void enterFrom(QWidget* field);
+    // The Tab stop of the first row shown.
     QWidget* firstRow() const;
     // Gives the keys to `row` and scrolls it into sight.
     void giveKeysTo(QWidget* row) const;

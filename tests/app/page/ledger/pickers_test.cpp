@@ -215,7 +215,12 @@ TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
     page.show();
     QApplication::setActiveWindow(&page);
     QApplication::processEvents();
-    const auto keysOn = [](const QWidget* widget) { return QApplication::focusWidget() == widget; };
+    // On the row's own Tab stop (the tap area it holds), where the ring is drawn.
+    const auto keysOn = [](const QWidget* widget) {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && (focus == widget || widget->isAncestorOf(focus)) &&
+               (focus->focusPolicy() & Qt::TabFocus) != 0;
+    };
     ASSERT_EQ(page.favouriteRows().size(), 2);
     ASSERT_GT(page.listRows().size(), 2);
     EXPECT_TRUE(keysOn(page.favouriteRows().at(0)));
@@ -249,7 +254,7 @@ TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
     EXPECT_TRUE(keysOn(firstShown));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QApplication::processEvents();
-    EXPECT_TRUE(keysOn(page.searchField()));
+    EXPECT_EQ(QApplication::focusWidget(), page.searchField());
 }
 
 TEST_F(PickersTest, TimeZoneDialogAnswersTheTappedOffsetOrNothing) {
