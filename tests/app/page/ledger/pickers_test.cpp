@@ -214,7 +214,6 @@ TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
     page.resize(390, 640);
     page.show();
     QApplication::setActiveWindow(&page);
-    QApplication::processEvents();
     // On the row's own Tab stop (the tap area it holds), where the ring is drawn.
     const auto keysOn = [](const QWidget* widget) {
         const QWidget* focus = QApplication::focusWidget();
@@ -223,7 +222,14 @@ TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
     };
     ASSERT_EQ(page.favouriteRows().size(), 2);
     ASSERT_GT(page.listRows().size(), 2);
-    EXPECT_TRUE(keysOn(page.favouriteRows().at(0)));
+    // The window becomes active in its own time (a loaded machine, a sanitizer build): each step waits
+    // for where the keys should be.
+    // Keys go to the widget that has them (the page while nobody has: a failed step must not crash).
+    const auto keysTarget = [&]() -> QWidget* {
+        return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : static_cast<QWidget*>(&page);
+    };
+    const auto waitForKeysOn = [&](const QWidget* widget) { return QTest::qWaitFor([&] { return keysOn(widget); }, 5000); };
+    EXPECT_TRUE(waitForKeysOn(page.favouriteRows().at(0)));
     const struct {
         Qt::Key key;
         const QWidget* to;
@@ -233,13 +239,11 @@ TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
         {Qt::Key_Home, page.favouriteRows().at(0)},
     };
     for (const auto& step : steps) {
-        QTest::keyClick(QApplication::focusWidget(), step.key);
-        QApplication::processEvents();
-        EXPECT_TRUE(keysOn(step.to)) << "after key " << step.key;
+        QTest::keyClick(keysTarget(), step.key);
+        EXPECT_TRUE(waitForKeysOn(step.to)) << "after key " << step.key;
     }
     pickersClick(page.searchButton());
-    QApplication::processEvents();
-    ASSERT_TRUE(keysOn(page.searchField()));
+    ASSERT_TRUE(waitForKeysOn(page.searchField()));
     QTest::keyClicks(page.searchField(), QStringLiteral("Tokyo"));
     QApplication::processEvents();
     ASSERT_FALSE(page.listRows().isEmpty());
@@ -250,11 +254,9 @@ TEST_F(PickersTest, ThePickersRowsAreReachedByTheArrows) {
         }
     }
     QTest::keyClick(page.searchField(), Qt::Key_Down);
-    QApplication::processEvents();
-    EXPECT_TRUE(keysOn(firstShown));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), page.searchField());
+    EXPECT_TRUE(waitForKeysOn(firstShown));
+    QTest::keyClick(keysTarget(), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page.searchField(); }, 5000));
 }
 
 TEST_F(PickersTest, TimeZoneDialogAnswersTheTappedOffsetOrNothing) {

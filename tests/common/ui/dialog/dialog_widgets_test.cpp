@@ -97,24 +97,25 @@ TEST_F(DialogTest, SelectSheetOpensOnTheChosenRowAndTheArrowsMoveAmongTheRows) {
     SelectSheet* sheet = shown<SelectSheet>();
     ASSERT_NE(sheet, nullptr);
     flushEvents();
+    const auto keysTarget = [&]() -> QWidget* {
+        return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : static_cast<QWidget*>(sheet);
+    };
     const auto keysOn = [&](int row) {
         return QApplication::focusWidget() == sheet->row(row) && FocusRing::shownOn() == sheet->row(row);
     };
     // Opened with the mouse: the keys wait on the chosen row, with no ring until the keyboard is used.
-    EXPECT_EQ(QApplication::focusWidget(), sheet->row(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == sheet->row(1); }, 5000));
     EXPECT_EQ(FocusRing::shownOn(), nullptr);
     const struct {
         Qt::Key key;
         int row;
     } steps[] = {{Qt::Key_Up, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}};
     for (const auto& step : steps) {
-        QTest::keyClick(QApplication::focusWidget(), step.key);
-        flushEvents();
-        EXPECT_TRUE(keysOn(step.row)) << "after key " << step.key;
+        QTest::keyClick(keysTarget(), step.key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return keysOn(step.row); }, 5000)) << "after key " << step.key;
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    flushEvents();
-    ASSERT_TRUE(chosen.done());
+    QTest::keyClick(keysTarget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.done(); }, 5000));
     EXPECT_EQ(chosen.value(), std::optional<int>(1));
 }
 
