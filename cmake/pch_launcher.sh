@@ -26,8 +26,20 @@ if [ -z "$dep" ] || [ ! -f "$dep" ]; then
   rm -f "$out.sum"
   exit 0
 fi
+# The command names the source folder (and the build folder in it); a clone or a work tree elsewhere
+# compiles the same header, so the folder counts as its name relative to itself.
+base=
+for arg in "$@"; do
+  case "$arg" in
+    CCACHE_BASEDIR=*) base=${arg#CCACHE_BASEDIR=} ;;
+  esac
+done
 {
-  printf '%s\n' "$*"
+  if [ -n "$base" ]; then
+    printf '%s\n' "$*" | sed "s|$base|.|g"
+  else
+    printf '%s\n' "$*"
+  fi
   # The files' contents only: ccache writes their names relative to the source folder.
   sed -e '1s/^[^:]*://' -e 's/\\$//' "$dep" | tr ' ' '\n' | grep -v '^$' | while read -r file; do
     cat "$file"

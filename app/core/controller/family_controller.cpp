@@ -60,6 +60,10 @@ void FamilyController::_notifyAll() {
     Q_EMIT familiesChanged();
 }
 
+void FamilyController::notifyListeners() {
+    _notifyAll();
+}
+
 // ---- queries ----
 
 QList<std::shared_ptr<ChatRoom>> FamilyController::families() const {

@@ -127,6 +127,8 @@ public:
     QList<ChargeResponseCategoryItem> getFamilyChargeKindCategories(qint64 familyId, ChargeKind kind) const;
     // Bound to `userId`, with that user's boxes open in the data manager.
     bool isInited(qint64 userId) const;
+    // Every view of the ledgers rebuilds (a page that changed what they show asks for it).
+    void notifyListeners();
 
     qint64 userId() const { return _userId; }
     bool isLoading() const { return _loading; }

@@ -157,6 +157,7 @@ QCoro::Task<void> AddLedgerClassificationPage::save() {
         co_return;
     }
     ToastUtils::toast(texts->categoryAddBigDone());
+    startCategoriesReload(categories, familyId);
     if (alive) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await routes->back();

@@ -1,5 +1,6 @@
 #include "app/page/category_settings/category_access.h"
 
+#include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/network_api/family/family_response_detail.h"
@@ -8,6 +9,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -45,4 +47,11 @@ bool checkCategoryAccess(const FamilyController* families, qint64 familyId, QWid
         });
     }
     return false;
+}
+
+void startCategoriesReload(ChargeCategoryController* categories, qint64 familyId) {
+    if (categories != nullptr) {
+        startGuarded(loggedFailure(categories->loadFamilyCategories(familyId), QStringLiteral("reloading the categories")),
+                     QStringLiteral("category page reload"));
+    }
 }

@@ -22,3 +22,7 @@ bool canEditCategories(const FamilyController* families, qint64 familyId);
 // The check of a category page: true when allowed; else the toast "需要账本管理员才能进行操作。" and,
 // with `leave`, the page is left once the current event is done.
 bool checkCategoryAccess(const FamilyController* families, qint64 familyId, QWidget* page, bool leave);
+
+// After a change the server took, the page starts one more load of the ledger's tree of its own (the
+// controller has started one too); nobody awaits it, a failure is logged.
+void startCategoriesReload(ChargeCategoryController* categories, qint64 familyId);

@@ -524,6 +524,9 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
             ToastUtils::toast(big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());
         }
     }
+    if (done) {
+        startCategoriesReload(categories, familyId);
+    }
     if (!alive) {
         co_return;
     }

@@ -97,6 +97,7 @@ QCoro::Task<void> CategorySortPage::save() {
         co_return;
     }
     ToastUtils::toast(S::current()->categorySortDone());
+    startCategoriesReload(categories, familyId);
     if (alive) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await routes->back();

@@ -244,14 +244,14 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
         });
         tiles->addWidget(tap);
     }
-    tiles->addStretch(1);
-    // The add tile follows the tiles outside their scrolling: in a row longer than the window it
-    // stays in sight at the end, where the tiles scroll beneath.
-    auto* addImage = tintedAssetIcon(QStringLiteral("assets/images/add2.png"), kSmallIcon, ext.gray99, block);
-    auto* addTile = new TapArea(addImage, {[this, bigCopy] { addSmallCategory(bigCopy); }, {}, true, 8}, block);
+    // The add tile ends the row of tiles and scrolls with them.
+    auto* addImage = tintedAssetIcon(QStringLiteral("assets/images/add2.png"), kSmallIcon, ext.gray99, row);
+    auto* addTile = new TapArea(addImage, {[this, bigCopy] { addSmallCategory(bigCopy); }, {}, true, 8}, row);
     addTile->setObjectName(QStringLiteral("addSmallCategory"));
     addTile->setCursor(Qt::PointingHandCursor);
     addTile->setContentsMargins((kTileWidth - kSmallIcon) / 2, 4, (kTileWidth - kSmallIcon) / 2, 4);
+    tiles->addWidget(addTile, 0, Qt::AlignTop);
+    tiles->addStretch(1);
 
     auto* sideways = new SidewaysScroll(block);
     sideways->setFrameShape(QFrame::NoFrame);
@@ -264,13 +264,10 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     ThinScrollBar::apply(sideways->horizontalScrollBar(), ext.grayD8);
     row->setAutoFillBackground(false);
     sideways->setFixedHeight(row->sizeHint().height() + sideways->horizontalScrollBar()->sizeHint().height());
-    // No wider than its tiles, so that a short row has the add tile right after its last tile.
     sideways->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(children.isEmpty() ? 0 : 6);
     line->addWidget(sideways);
-    line->addWidget(addTile, 0, Qt::AlignTop);
     line->addStretch(1);
     column->addLayout(line);
     return block;

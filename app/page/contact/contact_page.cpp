@@ -23,7 +23,6 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QEasingCurve>
@@ -105,8 +104,9 @@ LogoWidget::Row LogoWidget::row() const {
     row.titleFont = KitStyle::text(TextStyleName::f_b_15_black80).font();
     row.titleFont.setBold(true);
     row.versionFont = row.titleFont;
-    // The row at the block's own scale; on a page too narrow for it, all of it smaller by one factor
-    // (logo, gap and texts), so that it stays whole inside the page's side margins.
+    // Departure: the row at the block's own scale; on a page too narrow for it, all of it smaller by
+    // one factor (logo, gap and texts): at its full size a narrow window would cut the title and the
+    // version off at the page's edge.
     const auto measure = [&](double scale) {
         row.titleFont.setPixelSize(std::max(1, int(std::lround(0.16 * h * scale))));
         row.versionFont.setPixelSize(std::max(1, int(std::lround(0.08 * h * scale))));
@@ -196,7 +196,8 @@ QCoro::Task<void> ContactPage::_loadAdminStats() {
     ++_adminRequests;
     static const ChargeOverviewApi fallbackApi;
     const ChargeOverviewApi& api = ServiceRegistry::instance().findOr<const ChargeOverviewApi>(fallbackApi);
-    const RawApiResponse response = co_await life.guard(LoadingIndicator::during(api.adminStats(UserProfile::kSuperAdministratorType)));
+    // No overlay: the block shows nothing while the answer is pending.
+    const RawApiResponse response = co_await life.guard(api.adminStats(UserProfile::kSuperAdministratorType));
     if (!response.status()) {
         ErrorReport::show(response);
         co_return;

@@ -3,6 +3,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
+#include "app/core/controller/user_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_room_page.h"
@@ -46,6 +47,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -80,18 +82,6 @@ void openNamed(const QString& route, const QVariant& arguments = {}) {
         options.arguments = arguments;
         startGuarded(routes->toNamed(route, std::move(options)), route);
     }
-}
-
-// The ledger the toolbox's category sort opens: the open one, else the first of the list; 0 without any.
-qint64 sortLedgerId(const FamilyController* families) {
-    if (families == nullptr) {
-        return 0;
-    }
-    if (const std::optional<qint64> active = families->activeFamilyId(); active && *active > 0) {
-        return *active;
-    }
-    const auto rooms = families->families();
-    return rooms.isEmpty() ? 0 : rooms.front()->familyId();
 }
 
 constexpr double kImageSheetRate = 0.9;
@@ -360,6 +350,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }}},
            liveLabel([this] { return rangeText(_range); }));
 
+    // The icon demo answers nothing (its sheet logs what was picked), so no toast follows it.
     addRow(column, S::current()->devIconRow(),
            {{S::current()->devMethodOne(),
              [] { startGuarded(IconDialogUtil::showPickerIcons(), QStringLiteral("icons")); }},
@@ -413,13 +404,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
         {S::current()->devCategorySort(), QStringLiteral("/chatroom/settings/category_sort")},
         {S::current()->devLedgerSort(), QStringLiteral("/ledger/ledger_sort")}};
     for (const auto& page : pages) {
-        const bool categories = page.second == QStringLiteral("/chatroom/settings/category_sort");
-        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second, categories, families = _context.families] {
-                                         // The category sort sorts one ledger's tree: the open one, else the first.
-                                         openNamed(route, categories ? QVariant(QVariantMap{{QStringLiteral("familyId"),
-                                                                                             sortLedgerId(families)}})
-                                                                     : QVariant());
-                                     }}});
+        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second] { openNamed(route, QVariant()); }}});
     }
 
     addRow(column, QString(),
@@ -429,7 +414,11 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }},
             {QStringLiteral("clearLogs"), [] { Log::clearLogs(); }},
             {QStringLiteral("make Screen shots"),
-             [] { pushDeveloperPage(QStringLiteral("makeScreenShots"), [] { return new MakeScreenShots; }); }}});
+             [this] {
+                 pushDeveloperPage(QStringLiteral("makeScreenShots"), [user = _context.user, shell = _context.shell] {
+                     return new MakeScreenShots(user, shell);
+                 });
+             }}});
     addRow(column, QStringLiteral("chatRoom"),
            {{QStringLiteral("show"), [this] {
                  pushDeveloperPage(QStringLiteral("chatRoom"), [services = _context] { return new ChatRoomPage(services); });
@@ -607,13 +596,13 @@ QWidget* LocalTestPage::weatherView() {
     if (common == nullptr) {
         return view;
     }
-    const auto fill = [column, common] {
+    const auto fill = [column, common, user = QPointer<UserController>(_context.user)] {
         while (QLayoutItem* item = column->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         const std::optional<CommonResponseWeather>& weather = common->lastWeather().value();
-        column->addWidget(new WeatherWidget(weather, WeatherWidget::developerMode(false)));
+        column->addWidget(new WeatherWidget(weather, WeatherWidget::developerMode(user && user->isSuperAdministrator())));
         auto* text = new QLabel(weather ? weather->toString().split(QLatin1Char('\n')).mid(0, kWeatherTextLines).join(QLatin1Char('\n'))
                                         : QString());
         text->setObjectName(QStringLiteral("weatherText"));

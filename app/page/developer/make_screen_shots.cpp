@@ -26,12 +26,12 @@ void SimpleScreenShot::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { _locale = QLocale(LocaleMessages::currentCode()).name(); });
 }
 
-MakeScreenShots::MakeScreenShots(QWidget* parent) : QWidget(parent) {
+MakeScreenShots::MakeScreenShots(UserController* user, AppStartBase* shell, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("makeScreenShots"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     _frame = new SimpleScreenShot(
-        new LoginPage(nullptr, nullptr),
+        new LoginPage(user, shell),
         [](const QByteArray& png) {
             startGuarded(ImageUtil::saveImage(QVariant(), png, QStringLiteral("d:\\xxxx.png")),
                          QStringLiteral("MakeScreenShots save"));

@@ -44,11 +44,15 @@ private:
     bool _framed = false;
 };
 
-// The screenshot maker: the sign-in page in its capture frame. It writes no file.
+class AppStartBase;
+class UserController;
+
+// The screenshot maker: the sign-in page, working with the user's controller and the start-up shell,
+// in its capture frame. It writes no file.
 class MakeScreenShots : public QWidget {
     Q_OBJECT
 public:
-    explicit MakeScreenShots(QWidget* parent = nullptr);
+    MakeScreenShots(UserController* user, AppStartBase* shell, QWidget* parent = nullptr);
 
     SimpleScreenShot* frame() const { return _frame; }
 

@@ -185,7 +185,7 @@ QLabel* preferenceHeading(const QString& text) {
 }  // namespace
 
 ChargePreferencePage::ChargePreferencePage(ChatController* chat, FamilyController* families, QWidget* parent)
-    : MinePageFrame(QStringLiteral("chargePreferencePage"), parent), _chat(chat) {
+    : MinePageFrame(QStringLiteral("chargePreferencePage"), parent), _chat(chat), _families(families) {
     if (chat != nullptr) {
         // Reading stores the default record when none is stored yet.
         chat->chargeOption();
@@ -225,7 +225,8 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     _toggles.clear();
     const ChargeGlobalOption option = preferenceOption(_chat);
     auto addSwitch = [this, &option, &positions](QBoxLayout* into, const PreferenceSwitch& entry,
-                                                 const QPixmap& icon = {}, bool lined = true) {
+                                                 const QPixmap& icon = {}, bool lined = true,
+                                                 bool ledgersShowIt = false) {
         auto* row = new PreferenceRow(lined);
         row->setObjectName(QStringLiteral("preferenceRow"));
         auto* line = new QHBoxLayout(row);
@@ -247,9 +248,13 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
             toggle->slideFrom(*before);
         }
         // The chat controller announces the new options; whoever shows them follows.
-        connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write](bool value) {
+        connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write, ledgersShowIt](bool value) {
             if (ChatController* chat = _chat) {
                 chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { write(b, value); });
+            }
+            // The ledgers' views read the hidden income too: they rebuild with it.
+            if (FamilyController* families = _families; ledgersShowIt && families != nullptr) {
+                families->notifyListeners();
             }
             scheduleRebuild();
         });
@@ -295,7 +300,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         addSwitch(second,
                   QB_PREFERENCE(globalStatisticsHideExpense, S::current()->preferenceGlobalHideExpense(), false));
         addSwitch(second, QB_PREFERENCE(globalStatisticsHideIncome, S::current()->preferenceGlobalHideIncome(), false),
-                  {}, false);
+                  {}, false, true);
     }
 
     body->addWidget(preferenceHeading(S::current()->preferenceBehaviourHeading()));

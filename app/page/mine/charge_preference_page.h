@@ -52,5 +52,6 @@ private:
     QWidget* _rangeLabel = nullptr;
     QWidget* _strip = nullptr;
     ChatController* _chat;
+    FamilyController* _families;
     Lifetime _life;
 };

@@ -125,7 +125,10 @@ QCoro::Task<void> RevokeAccount2Page::_cancelAccount(UserController* user, AppSt
     if (!revoked || start == nullptr) {
         co_return;
     }
-    // The account is gone on the server: this device lets go of it now, not after the dialog.
+    // Departure: signing out only after the five-second dialog would leave the stream and the calls
+    // of an account the server no longer has running meanwhile; their refusals would sign the user out
+    // beneath the dialog a second time. The device lets go of it now; the dialog shows, then the
+    // sign-in page.
     auto signOut = start->signOutLocally();
     if (page) {
         co_await MessageDialogUtil::showSuccessDialog(S::current()->revokeDone());

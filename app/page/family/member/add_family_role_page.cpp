@@ -72,8 +72,9 @@ AddFamilyRolePage::AddFamilyRolePage(FamilyController* families, UserController*
 
     AppBarNormal::Options bar;
     const bool editing = _action == OperationEnum::edit;
-    // Only the manager removes members: nobody else gets the action.
-    if (editing && rules().isAdminUser) {
+    // Every editor of a member carries the action; it checks the manager when tapped (the role can
+    // change while the page is open), and does nothing for anybody else.
+    if (editing) {
         bar.actions << FamilyPageKit::barAction(QStringLiteral("assets/images/delete.png"), QStringLiteral("memberDeleteAction"),
                                                 [this] { startGuarded(deleteMember(), QStringLiteral("memberDelete")); });
     }

@@ -278,16 +278,25 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
     co_return true;
 }
 
-// The room announces the change; the totals that hide it follow.
+// The negation of the stored flag, not the switch's new position; then every view of the ledgers
+// rebuilds with it.
 void ChatroomSettingsPage::toggleHideExpense() {
     if (const auto room = listedOnly(_room)) {
         room->setHideStatisticsExpense(!room->hideStatisticsExpense());
+        _notifyFamilies();
     }
 }
 
 void ChatroomSettingsPage::toggleHideIncome() {
     if (const auto room = listedOnly(_room)) {
         room->setHideStatisticsIncome(!room->hideStatisticsIncome());
+        _notifyFamilies();
+    }
+}
+
+void ChatroomSettingsPage::_notifyFamilies() {
+    if (FamilyController* families = _families) {
+        families->notifyListeners();
     }
 }
 

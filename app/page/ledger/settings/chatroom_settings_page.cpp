@@ -310,9 +310,9 @@ void ChatroomSettingsPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ChatroomSettingsPage::_rebuild() {
-    // The ledger's detail may have changed since the last build (a rename by another member, the
-    // user's own member arriving with a fresh detail).
-    _readMember();
+    // The ledger name, the nickname and the user's member are the page's own from its opening on,
+    // replaced only by its own edits: a rename whose refresh fails still shows the new name. The
+    // roles and everything else are read from the ledger anew.
     _switchPositions.clear();
     for (const KitSwitch* shown : findChildren<KitSwitch*>()) {
         _switchPositions.insert(shown->objectName(), shown->position());

@@ -91,6 +91,7 @@ private:
     void _rebuild();
     void _readMember();
     void _afterOwnChange();
+    void _notifyFamilies();
     // Saves a ledger option (the saved notice or the failure told), then reloads the room's newest
     // page and this page.
     QCoro::Task<void> _saveThenReload(QCoro::Task<FamilyResult<>> change);

@@ -462,13 +462,16 @@ TEST_F(CategoryPicturesTest, Pictures) {
                     look.lacksText(text(big.categoryName()));
                 }
                 look.nothingClipped();
-                // The first big category's add tile is whole in sight, after a row of tiles longer
-                // than the phone's width.
+                // The first big category's add tile ends its sideways row, after the last of its
+                // tiles, and scrolls with them.
                 const auto adds = look.root()->findChildren<QWidget*>(QStringLiteral("addSmallCategory"));
                 ASSERT_EQ(adds.size(), qsizetype(split.expenseList.size()));
                 ASSERT_GE(big.children() ? big.children()->size() : 0, 5u);
-                EXPECT_EQ(adds.first()->visibleRegion().boundingRect().size(), adds.first()->size())
-                    << look.file().toStdString();
+                QWidget* add = adds.first();
+                const auto smalls = add->parentWidget()->findChildren<QWidget*>(QStringLiteral("smallCategory"),
+                                                                                Qt::FindDirectChildrenOnly);
+                ASSERT_EQ(smalls.size(), qsizetype(big.children()->size()));
+                EXPECT_GT(add->x(), smalls.last()->x()) << look.file().toStdString();
             });
     });
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("new_big"), [&](Look& look) {

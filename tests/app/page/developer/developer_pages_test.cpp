@@ -56,10 +56,8 @@ TEST_F(DeveloperPagesTest, TheToolboxRowsOpenTheirPages) {
         go->click();
         waitFor(2000, [&] { return route() == QString::fromLatin1(row.route); });
         EXPECT_EQ(route(), QString::fromLatin1(row.route)) << row.row;
-        // The category sort sorts one ledger's tree: it is given the ledger (none open here).
-        EXPECT_EQ(stack()->currentPage()->arguments().toMap().contains(QStringLiteral("familyId")),
-                  QString::fromLatin1(row.route) == QStringLiteral("/chatroom/settings/category_sort"))
-            << row.row;
+        // Each opens without arguments.
+        EXPECT_FALSE(stack()->currentPage()->arguments().isValid()) << row.row;
     }
     // The splash opens as a preview: it shows itself and starts nothing.
     backToToolbox();

@@ -342,7 +342,9 @@ TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndSavesOnlyWhatTheUserMayEd
         forget();
         auto* other = open<AddFamilyRolePage>(route);
         ASSERT_NE(other, nullptr);
-        EXPECT_EQ(other->findChild<QWidget*>(QStringLiteral("memberDeleteAction")), nullptr);
+        // An editor carries the delete action (it does nothing for him); adding carries none.
+        EXPECT_EQ(other->findChild<QWidget*>(QStringLiteral("memberDeleteAction")) != nullptr,
+                  route.contains(QStringLiteral("action=edit")));
         other->name().setText(QStringLiteral("改名"));
         runTask(other->submit());
         runTask(other->deleteMember());

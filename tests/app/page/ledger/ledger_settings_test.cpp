@@ -279,6 +279,23 @@ TEST_F(LedgerSettingsTest, ARefusedDetailRefreshIsToldAndThePageStays) {
     EXPECT_TRUE(has(page, "settingsName"));
 }
 
+// The name the user gave stays on the page when the refresh after the rename fails, whatever
+// rebuilds the page later.
+TEST_F(LedgerSettingsTest, ARenameStaysShownWhenTheRefreshAfterItFails) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    const qsizetype detailsBefore = qsizetype(requests("/family/detail").size());
+    world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 1);
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("新家"));
+    runTask(page->clickChangeAccountName());
+    ASSERT_EQ(lastBody("/family/update")["familyName"], "新家");
+    settle([&] { return qsizetype(requests("/family/detail").size()) > detailsBefore; });
+    families->notifyListeners();
+    flushEvents();
+    EXPECT_EQ(page->ledgerName(), QStringLiteral("新家"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settingsNameValue"))->text(), QStringLiteral("新家"));
+}
+
 TEST_F(LedgerSettingsTest, ZoneBadgeAndHiddenTotalsFollowTheLedgerAndTheDevice) {
     signIn(world.alice, world.aliceToken);
     ASSERT_EQ(home()->timeZone(), 480);
@@ -298,7 +315,8 @@ TEST_F(LedgerSettingsTest, ZoneBadgeAndHiddenTotalsFollowTheLedgerAndTheDevice) 
     EXPECT_TRUE(has(page, "settingsZone"));
     EXPECT_FALSE(has(page, "settingsZoneBadge"));
 
-    // The room announces its hidden totals itself; the page fires nobody else's signal.
+    // Each toggle writes the negation of the stored flag; the room announces it and every view of
+    // the ledgers is asked to rebuild.
     QSignalSpy notified(home().get(), &ChatRoom::viewSettingsChanged);
     QSignalSpy listNotices(families.get(), &FamilyController::familiesChanged);
     const bool before = home()->hideStatisticsExpense();
@@ -307,7 +325,7 @@ TEST_F(LedgerSettingsTest, ZoneBadgeAndHiddenTotalsFollowTheLedgerAndTheDevice) 
     page->toggleHideExpense();
     EXPECT_EQ(home()->hideStatisticsExpense(), before);
     EXPECT_EQ(notified.size(), 2);
-    EXPECT_EQ(listNotices.size(), 0);
+    EXPECT_EQ(listNotices.size(), 2);
     EXPECT_TRUE(requests("/family/update").empty());
 }
 

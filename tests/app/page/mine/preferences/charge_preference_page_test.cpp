@@ -2,6 +2,7 @@
 // without stored preferences, a switch stored at once, the range choice and the option order.
 
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/family_controller.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/charge_preference_page.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,6 +90,19 @@ TEST_F(PreferenceWorld, ASwitchIsStoredAtOnce) {
     shown().toggle(QStringLiteral("图片"))->click();
     EXPECT_EQ(client->chat->chargeOption().clearImagesAfterSubmit(), false);
     EXPECT_FALSE(isOn(QStringLiteral("图片")));
+}
+
+// The ledgers' views show the hidden income too: that switch asks them to rebuild, the others do not.
+TEST_F(PreferenceWorld, HidingTheIncomeAsksTheLedgersViewsToRebuild) {
+    FamilyController families{FamilyServices{}};
+    page = std::make_unique<ChargePreferencePage>(client->chat.get(), &families);
+    QSignalSpy rebuilt(&families, &FamilyController::familiesChanged);
+    shown().toggle(QStringLiteral("隐藏跨账本支出"))->click();
+    EXPECT_EQ(rebuilt.size(), 0);
+    shown().toggle(QStringLiteral("隐藏跨账本收入"))->click();
+    EXPECT_EQ(rebuilt.size(), 1);
+    EXPECT_TRUE(client->chat->chargeOption().globalStatisticsHideIncome().value_or(false));
+    page.reset();
 }
 
 TEST_F(PreferenceWorld, ClosingTheTotalsHidesTheirSwitches) {
