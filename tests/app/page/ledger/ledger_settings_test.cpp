@@ -285,7 +285,8 @@ TEST_F(LedgerSettingsTest, ARenameStaysShownWhenTheRefreshAfterItFails) {
     signIn(world.alice, world.aliceToken);
     ChatroomSettingsPage* page = openSettings(world.home);
     const qsizetype detailsBefore = qsizetype(requests("/family/detail").size());
-    world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 1);
+    // Every refresh after the rename is refused (the page's and the controller's).
+    world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 10);
     dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("新家"));
     runTask(page->clickChangeAccountName());
     ASSERT_EQ(lastBody("/family/update")["familyName"], "新家");
