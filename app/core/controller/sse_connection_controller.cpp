@@ -149,13 +149,21 @@ QCoro::Task<void> SSEConnectionController::connect(bool forced, EventHandler onE
 }
 
 void SSEConnectionController::_onStreamError(const QString& error) {
-    // A stream the server or the network dropped goes to the start-up handler of uncaught errors,
-    // which closes it; the "_error_" event that follows and the timer rules do the rest. Any other
-    // failure is theirs alone: it was logged where it happened and is never shown.
-    if (error.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive) ||
-        error.contains(QStringLiteral("connection attempt cancelled"), Qt::CaseInsensitive)) {
-        GuardedZone::report(std::make_exception_ptr(SSEStreamError(error)), QStringLiteral("SSEConnectionController"));
+    // Departure: a stream the server or the network cut (mid-answer too) is closed here, as the
+    // failure it is, and the timer rules reconnect; handed on as an uncaught error it was logged as a
+    // fault of the application and closed only where a handler of uncaught errors was installed.
+    // Any other failure is left to the "_error_" event and the timer rules: it was logged where it
+    // happened and is never shown.
+    if (!error.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive) &&
+        !error.contains(QStringLiteral("connection attempt cancelled"), Qt::CaseInsensitive)) {
+        return;
     }
+    Log::w(QStringLiteral("sse: the stream was cut: ") + error);
+    // Closing the stream drops its "_error_" event: what that event would tell is told here.
+    if (!AppGlobalVarsBase::isNetworkStatusFailed()) {
+        AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+    }
+    disconnect();
 }
 
 void SSEConnectionController::_doSSEListening(const SSEModel& event) {
@@ -215,8 +223,9 @@ QCoro::Task<void> SSEConnectionController::ping(bool isDisconnect) {
         co_return;
     }
     if (reply.testErrorCode(QStringLiteral("10005"))) {
-        // The offline ping of a sign-out is often answered after the sign-out ended its session: that
-        // sign-in is over already, and signing out again would end nothing (or a newer sign-in).
+        // Departure: ignored when the ping went with an older token. The offline ping of a sign-out is
+        // often answered after the sign-out ended its session: signing out again would end a newer
+        // sign-in.
         const std::optional<QString> now = sseToken();
         if (!sentWith || sentWith->isEmpty() || now != sentWith) {
             Log::d(QStringLiteral("sse ping: refused for a sign-in that has ended already"));
@@ -227,10 +236,10 @@ QCoro::Task<void> SSEConnectionController::ping(bool isDisconnect) {
             _inputs.signOut();
         }
     } else if (reply.code() == QStringLiteral("40001") && !isDisconnect) {
+        // Departure: not for an offline report, answered after its stream was closed on purpose (in
+        // the background, on leaving): reopening it there would close and open it again on every tick.
         co_await reconnect();
     } else {
-        // An offline report is answered after its stream was closed on purpose (in the background,
-        // on leaving): reopening it there would close and open it again on every tick.
         _notify();
     }
 }

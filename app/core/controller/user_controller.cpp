@@ -3,6 +3,7 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
 #include "common/utils/convert/value_convert.h"
+#include "common/utils/http/api_error_code.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -44,10 +45,20 @@ void UserController::onInit() {
     _tokenSubscription.cancel();
     _tokenSubscription = eventBus().onMessage<XEvent::pushDeviceTokenReplay>(
         this, [this](const EventMessage<QString>& message) { _onDeviceToken(message.data); });
+    _errorCodeSubscription.cancel();
+    _errorCodeSubscription = eventBus().onMessage<XEvent::httpErrorCode>(
+        this, [this](const EventMessage<HttpErrorCode>& message) {
+            const HttpErrorCode& failed = message.data;
+            if (failed.code == ApiErrorCode::tokenExpired() ||
+                failed.message.toLower().contains(ApiErrorCode::tokenErrorMessage())) {
+                sessionExpired(failed.token);
+            }
+        });
 }
 
 void UserController::onClose() {
     _tokenSubscription.cancel();
+    _errorCodeSubscription.cancel();
 }
 
 void UserController::_onDeviceToken(const QString& token) {

@@ -9,7 +9,6 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/failure.h"
-#include "common/utils/http/session_expiry.h"
 #include "common/utils/media/icon_util.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/expected.h"
@@ -37,15 +36,15 @@ Rx<std::optional<bool>>& deviceAuthenticateResult();
 // Owns the one profile and everything that changes it: restores it when made, signs in by SMS code
 // or password, fetches and edits the profile, changes or recovers the password, signs out, and
 // reacts to a new push device token on the bus. Every call the server refuses for an expired sign-in
-// ("10005"), whoever made it, reaches `sessionExpired` through the HTTP client and signs the user
-// out once. A sign-out is announced (`signedOut`, with the reason); the application shell that owns
+// ("10005"), whoever made it, is heard on the bus (`httpErrorCode`, posted by the HTTP client) and
+// signs the user out once. A sign-out is announced (`signedOut`, with the reason); the application shell that owns
 // the page stack follows it to the sign-in page: nothing here navigates.
 //
 // The profile is installed, permanently, as the UserProfileBase the HTTP client signs every request
 // with, until a new controller installs its own. The server calls go through the UserApi it is handed
 // (the real one when none is). Neither
 // passwords nor SMS codes nor the token reach the log.
-class UserController : public QObject, public SessionExpiry {
+class UserController : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kLocalDataLifetimeSeconds = 604800;
@@ -122,7 +121,7 @@ public:
 
     // A call sent with `token` was refused for an expired sign-in: signs out once (`sessionExpired`),
     // unless that sign-in is over already.
-    void sessionExpired(const QString& token) override;
+    void sessionExpired(const QString& token);
     // A screen for signed-in users found nobody signed in: announced for the shell to send the user
     // to the sign-in page.
     void requireSignIn();
@@ -154,5 +153,6 @@ private:
     bool _profileLoaded = false;
     bool _expiredSignOutRunning = false;
     EventSubscription _tokenSubscription;
+    EventSubscription _errorCodeSubscription;
     Lifetime _life;
 };

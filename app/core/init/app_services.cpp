@@ -110,8 +110,6 @@ QCoro::Task<void> makeUserController(AppShell& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
     auto user = ServiceRegistry::instance().put(
         std::make_shared<UserController>(ServiceRegistry::instance().findShared<UserApi>()), true);
-    // Every call refused for an expired sign-in reaches the controller through the HTTP client.
-    ServiceRegistry::instance().put<SessionExpiry>(user, true);
     // The shell, owner of the page stack, follows the sign-outs the controller announces (it
     // connects itself once the controller is made).
     start.controllers().userLogout = [user] { return user->logout(); };

@@ -92,8 +92,9 @@ SSEEventParser::SSEEventParser(EventSink sink)
 void SSEEventParser::feed(QByteArrayView chunk) {
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
-    // The opening byte-order mark may come in pieces: its bytes wait with the first line's until it
-    // is whole (and dropped) or turns out not to be one (and they are that line's).
+    // Departure: an opening byte-order mark is skipped; read as text it would glue itself to the first
+    // field's name, and that field would be lost. It may come in pieces: its bytes wait with the first
+    // line's until it is whole (and dropped) or turns out not to be one (and they are that line's).
     while (_bomMatched >= 0 && p != end) {
         if (static_cast<unsigned char>(*p) != kStreamBom[_bomMatched]) {
             _bomMatched = -1;
@@ -137,7 +138,8 @@ void SSEEventParser::feed(QByteArrayView chunk) {
 
 void SSEEventParser::_line(QByteArrayView bytes) {
     if (bytes.isEmpty()) {
-        _sink(SSEModel{_lastEventId, std::exchange(_eventType, QString()), std::exchange(_data, QString())});
+        _sink(SSEModel{std::exchange(_eventId, QString()), std::exchange(_eventType, QString()),
+                       std::exchange(_data, QString())});
         return;
     }
     if (bytes.front() == ':') {
@@ -149,6 +151,8 @@ void SSEEventParser::_line(QByteArrayView bytes) {
     QByteArrayView value;
     if (colon >= 0) {
         value = bytes.sliced(colon + 1);
+        // Departure: the one blank after the colon is dropped for "data" as for every field; kept,
+        // it would open every value with a blank the server never meant ("data: abc" read " abc").
         if (value.startsWith(' ')) {
             value = value.sliced(1);
         }
@@ -161,11 +165,13 @@ void SSEEventParser::_line(QByteArrayView bytes) {
     } else if (name == QByteArrayView("id")) {
         // A NUL byte is only ever U+0000 in UTF-8.
         if (!value.contains('\0')) {
-            _lastEventId = _decode(value);
+            _eventId = _decode(value);
         }
     }
 }
 
+// Departure: bytes that are not UTF-8 read as U+FFFD instead of failing the stream: failed, the
+// stream would be cut at the same message after every reconnect, and never get past it.
 QString SSEEventParser::_decode(QByteArrayView bytes) {
     _decoder.resetState();
     QString text = _decoder.decode(bytes);

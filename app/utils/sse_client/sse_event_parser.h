@@ -18,9 +18,9 @@
 // border falls between the "\r" and the "\n" or inside a line or a UTF-8 sequence. A line that begins
 // with ":" is a comment; otherwise the field name is everything before the first ":", and the value
 // the rest with one leading blank dropped. "data" appends its value and a line feed to the event's
-// data, "event" names the event, "id" sets the last event id unless the value holds a NUL; every
-// other field ("retry" too) is ignored. A blank line hands the event over, with the last event id,
-// which stays for the events after it, and starts the next without name or data. An event without
+// data, "event" names the event, "id" sets the event's id unless the value holds a NUL; every other
+// field ("retry" too) is ignored. A blank line hands the event over and starts the next without id,
+// name or data. An event without
 // fields is handed over too: the listener takes any arrival as a sign the stream is alive. Field
 // lines after the last blank line of a body that ends are lost.
 class SSEEventParser {
@@ -36,7 +36,7 @@ private:
     QString _decode(QByteArrayView bytes);
 
     EventSink _sink;
-    QString _lastEventId;
+    QString _eventId;
     QString _eventType;
     QString _data;
     std::string _partial;  // the bytes of a line not ended yet

@@ -14,6 +14,7 @@ enum class XEvent {
     pushDeviceTokenReplay,
     pushMessage,
     httpSuccess,
+    httpErrorCode,
     userProfileChanged,
     routeGate,
     addLedger,
@@ -22,7 +23,7 @@ enum class XEvent {
     optionFieldUpdate,
 };
 QB_ENUM_NAMES(XEvent, appLifecycleState, testMessage, pushDeviceTokenReplay, pushMessage, httpSuccess,
-              userProfileChanged, routeGate, addLedger, addCategory, location, optionFieldUpdate)
+              httpErrorCode, userProfileChanged, routeGate, addLedger, addCategory, location, optionFieldUpdate)
 
 class XEventExtension {
 public:
@@ -57,6 +58,18 @@ QB_EVENT_PAYLOAD(pushDeviceTokenReplay, QString)
 QB_EVENT_PAYLOAD(pushMessage, QString)
 // The path of the call that succeeded.
 QB_EVENT_PAYLOAD(httpSuccess, QString)
+
+// A failed envelope: the server's code and message, and the sign-in token the refused call went with
+// (empty: none), so that a listener tells a refusal meant for an earlier sign-in. Its text form (the
+// bus logs it) is the code alone.
+struct HttpErrorCode {
+    QString code;
+    QString message;
+    QString token;
+    bool operator==(const HttpErrorCode&) const = default;
+    QString toString() const { return code; }
+};
+QB_EVENT_PAYLOAD(httpErrorCode, HttpErrorCode)
 // The user's id.
 QB_EVENT_PAYLOAD(userProfileChanged, qint64)
 // {"source", "mode", "url", "title"}.

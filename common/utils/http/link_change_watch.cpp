@@ -1,10 +1,14 @@
 #include "common/utils/http/link_change_watch.h"
 
+#include "common/utils/config/app_env.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 
+#include <QFile>
+#include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #ifdef Q_OS_LINUX
 #include <linux/netlink.h>
@@ -15,6 +19,9 @@
 #include <cerrno>
 #include <cstring>
 #endif
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -27,6 +34,88 @@ ConnectivityKind linkKindOf(QNetworkInterface::InterfaceType type) {
     default:
         return ConnectivityKind::other;
     }
+}
+
+// An address that reaches beyond the link: not the loopback's, not link-local (169.254/16, fe80::/10).
+bool reachesBeyondTheLink(const QHostAddress& address) {
+    return !address.isNull() && !address.isLoopback() && !address.isLinkLocal();
+}
+
+// Whether the server the application talks to is on this machine: then the loopback carries it.
+bool serverOnThisMachine() {
+    const QString host = QUrl(AppEnv::instance().apiBaseUrl()).host();
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// The links that carry the network (see currentKinds), by name, with their kinds and addresses.
+struct CarryingLinks {
+    QList<ConnectivityKind> kinds;
+    QStringList names;
+    QStringList addresses;
+};
+
+CarryingLinks carryingLinks() {
+    CarryingLinks links;
+    const bool loopbackCarries = serverOnThisMachine();
+    for (const QNetworkInterface& link : QNetworkInterface::allInterfaces()) {
+        const auto flags = link.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)) {
+            continue;
+        }
+        const bool loopback = flags.testFlag(QNetworkInterface::IsLoopBack);
+        QStringList addresses;
+        for (const QNetworkAddressEntry& entry : link.addressEntries()) {
+            if (loopback ? entry.ip().isLoopback() : reachesBeyondTheLink(entry.ip())) {
+                addresses << link.name() + QLatin1Char(' ') + entry.ip().toString() + QLatin1Char('/') +
+                                 QString::number(entry.prefixLength());
+            }
+        }
+        if (addresses.isEmpty() || (loopback && !loopbackCarries)) {
+            continue;
+        }
+        const ConnectivityKind kind = loopback ? ConnectivityKind::other : linkKindOf(link.type());
+        if (!links.kinds.contains(kind)) {
+            links.kinds << kind;
+        }
+        links.names << link.name();
+        links.addresses << addresses;
+    }
+    return links;
+}
+
+// The kernel's routes over `links` (IPv4 and IPv6, without the link-local and multicast ones), one
+// line each.
+QStringList routesOver(const QStringList& links) {
+    QStringList routes;
+#ifdef Q_OS_LINUX
+    const auto read = [&](const QString& path, int deviceColumn, const std::function<bool(const QString&)>& skip) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& raw : lines) {
+            const QStringList columns = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const int device = deviceColumn >= 0 ? deviceColumn : int(columns.size()) - 1;
+            if (columns.size() <= std::max(device, 1) || !links.contains(columns.at(device)) || skip(columns.at(0))) {
+                continue;
+            }
+            routes << columns.join(QLatin1Char(' '));
+        }
+    };
+    read(QStringLiteral("/proc/net/route"), 0, [](const QString&) { return false; });
+    read(QStringLiteral("/proc/net/ipv6_route"), -1, [](const QString& destination) {
+        return destination.startsWith(QStringLiteral("fe8")) || destination.startsWith(QStringLiteral("ff"));
+    });
+#else
+    Q_UNUSED(links);
+#endif
+    routes.sort();
+    return routes;
 }
 
 }  // namespace
@@ -57,7 +146,7 @@ LinkChangeWatch::LinkChangeWatch(int socket)
     : _socket(socket),
       _notifier(new QSocketNotifier(socket, QSocketNotifier::Read, this)),
       _settle(Clock::instance().createTimer(this)),
-      _reported(currentKinds()) {
+      _reported(_currentState()) {
     _settle->setSingleShot(true);
     connect(_notifier, &QSocketNotifier::activated, this, [this] { _drain(); });
     connect(_settle, &ClockTimer::timeout, this, [this] { _settled(); });
@@ -83,33 +172,22 @@ void LinkChangeWatch::_drain() {
 }
 
 void LinkChangeWatch::_settled() {
-    const QList<ConnectivityKind> kinds = currentKinds();
-    if (kinds == _reported) {
+    State now = _currentState();
+    if (now == _reported) {
         return;
     }
-    _reported = kinds;
-    Q_EMIT changed(kinds);
+    _reported = std::move(now);
+    Q_EMIT changed(_reported.kinds);
+}
+
+LinkChangeWatch::State LinkChangeWatch::_currentState() {
+    CarryingLinks links = carryingLinks();
+    State state;
+    state.addressesAndRoutes = links.addresses + routesOver(links.names);
+    state.kinds = links.kinds.isEmpty() ? QList<ConnectivityKind>{ConnectivityKind::none} : std::move(links.kinds);
+    return state;
 }
 
 QList<ConnectivityKind> LinkChangeWatch::currentKinds() {
-    QList<ConnectivityKind> kinds;
-    bool loopbackUp = false;
-    for (const QNetworkInterface& link : QNetworkInterface::allInterfaces()) {
-        const auto flags = link.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)) {
-            continue;
-        }
-        if (flags.testFlag(QNetworkInterface::IsLoopBack)) {
-            loopbackUp = true;
-            continue;
-        }
-        const ConnectivityKind kind = linkKindOf(link.type());
-        if (!kinds.contains(kind)) {
-            kinds << kind;
-        }
-    }
-    if (kinds.isEmpty()) {
-        kinds << (loopbackUp ? ConnectivityKind::other : ConnectivityKind::none);
-    }
-    return kinds;
+    return _currentState().kinds;
 }

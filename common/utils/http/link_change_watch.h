@@ -2,6 +2,8 @@
 
 #include "common/utils/http/connectivity_watch.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class ClockTimer;
@@ -9,8 +11,9 @@ class QSocketNotifier;
 
 // Linux without a reachability backend: the kernel tells of every link going up or down and every
 // address or route coming or going (a netlink socket). A burst of such news (a link going down takes
-// its addresses and routes along) settles for a moment, then the kinds of the interfaces that are up
-// are reported when they differ from the last report.
+// its addresses and routes along) settles for a moment, then the kinds of the links that carry the
+// network are reported when they, the links' addresses or the routes differ from the last report: a
+// move to another network (a Wi-Fi roam, a new DHCP lease, a VPN) is news even with the same kinds.
 class LinkChangeWatch : public ConnectivityWatch {
 public:
     static constexpr int settleMs = 300;
@@ -19,9 +22,9 @@ public:
     static std::unique_ptr<LinkChangeWatch> open();
     ~LinkChangeWatch() override;
 
-    // The kinds of the interfaces up and running: each one's but the loopback's; the loopback alone
-    // counts as `other` (the machine still reaches itself, a server of its own included); none up
-    // gives `none`.
+    // The kinds of the links that carry the network: up and running, not the loopback, with an
+    // address beyond the link itself. The loopback counts (as `other`) only while the server is on
+    // this machine. `none` when no link counts.
     static QList<ConnectivityKind> currentKinds();
 
 private:
@@ -32,5 +35,13 @@ private:
     int _socket;
     QSocketNotifier* _notifier;
     ClockTimer* _settle;
-    QList<ConnectivityKind> _reported;
+    // The kinds, and the addresses and routes they reach the network by, as last reported.
+    struct State {
+        QList<ConnectivityKind> kinds;
+        QStringList addressesAndRoutes;
+        bool operator==(const State&) const = default;
+    };
+    static State _currentState();
+
+    State _reported;
 };

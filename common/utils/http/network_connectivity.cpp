@@ -40,8 +40,7 @@ QCoro::Task<QList<ConnectivityKind>> QtNetworkConnectivity::checkConnectivity() 
     QNetworkInformation* info = information();
     if (info == nullptr || !info->supports(QNetworkInformation::Feature::Reachability)) {
 #ifdef Q_OS_LINUX
-        // The interfaces tell it as the link news do: no network only when nothing is up, not even the
-        // loopback (a server on this machine stays reachable).
+        // The interfaces tell it as the link news do.
         co_return LinkChangeWatch::currentKinds();
 #else
         co_return QList<ConnectivityKind>{ConnectivityKind::other};

@@ -21,9 +21,9 @@ public:
     static std::shared_ptr<NetworkConnectivity> instance();
 };
 
-// QNetworkInformation where a backend loads. Without one, Linux counts as offline only when no
-// interface is up, not even the loopback (LinkChangeWatch::currentKinds); another platform counts as
-// connected, so that a missing backend never makes every failure look like "offline".
+// QNetworkInformation where a backend loads. Without one, Linux counts as offline when no link carries
+// the network (LinkChangeWatch::currentKinds: the loopback only for a server on this machine); another
+// platform counts as connected, so that a missing backend never makes every failure look like "offline".
 class QtNetworkConnectivity : public NetworkConnectivity {
 public:
     QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override;

@@ -8,7 +8,6 @@
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/persistent_cookie_jar.h"
 #include "common/utils/http/retry_step.h"
-#include "common/utils/http/session_expiry.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/platform_import/device_id_util.h"
@@ -289,11 +288,10 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
         eventBus().fireMessage<XEvent::httpSuccess>(call.path);
         return;
     }
-    // A refusal is shown by whoever reports it (ErrorReport), but an expired sign-in ends the session
-    // whoever made the call, a quiet one in the background too.
-    if (result.testErrorCode(ApiErrorCode::tokenExpired())) {
-        SessionExpiry::announce(call.token);
-    }
+    // Departure: posted for every failed envelope, quiet calls too (the client shows none: whoever
+    // reports the call does); an expired sign-in met by a background call alone would otherwise keep a
+    // dead session running, every later call refused.
+    eventBus().fireMessage<XEvent::httpErrorCode>(HttpErrorCode{result.code(), result.message(), call.token});
 }
 
 QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,

@@ -30,9 +30,15 @@ QString xHttpMethodName(XHttpMethod method);
 
 // The named flags of a call. A call shows the loading overlay only when the screen that started it
 // asks (`showLoading`), and never shows its failure: the caller that started it does (ErrorReport).
+// Departure: the client itself shows no failure (no `showError`): a toast of its own beside the
+// screen's would tell the user every failure twice.
 struct XHttpOptions {
+    // Departure: off unless the screen asks; on by default, every background call (pings, receipts,
+    // reloads) would put a modal overlay over the window the user is working in.
     bool showLoading = false;
     // How long to wait for the answer once the request went out; 0 waits for ever.
+    // Departure: ordinary calls give up after 60 s: with no limit, an answer that never comes holds
+    // the call, its overlay and the screen that waits for it for ever.
     int receiveTimeoutMs = XHttpRequest::defaultReceiveTimeoutMs;
     // Only for a call the server takes twice as once (see XHttpRequest::resendSafe).
     bool resendSafe = false;
@@ -45,8 +51,8 @@ struct XHttpOptions {
 // The calls run on the client registered in the ServiceRegistry (XHttpClient). What they read from
 // the registry: the signed-in user (UserProfileBase; token and uid go only to the API server), the
 // push device token (DeviceToken), the loading overlay (LoadingIndicator), the connectivity service
-// (NetworkConnectivity) and the owner of the sign-in, told of every call refused for an expired
-// sign-in (SessionExpiry).
+// (NetworkConnectivity). Every failed envelope is posted on the event bus (`httpErrorCode`), where the
+// owner of the sign-in hears of an expired one.
 //
 // A query map or body passed by reference is changed in place (the common fields are added) and must
 // live until the call completes.

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -80,11 +81,17 @@ private:
     bool _handedOver = false;
 };
 
-// The time limits of one reply, on the application clock: connecting (from the first connection
-// attempt until the request went out) and receiving (from the request going out until the answer is
-// complete, restarted by every piece of it), neither past the call's answer time. Aborts the reply
-// when one runs out and remembers which; a connect cut short by the answer time counts as receiving.
-// Also counts how often the request went out (Qt's HTTP layer may resend it on its own).
+// The time limits of one reply, on the application clock: connecting (until the request went out)
+// and receiving (from the request going out until the answer is complete, restarted by every piece of
+// it), neither past the call's answer time. Aborts the reply when one runs out and remembers which; a
+// connect cut short by the answer time counts as receiving. Also counts how often the request went out
+// (Qt's HTTP layer may resend it on its own).
+//
+// Every reply has one of them running from the moment it is made until it ends, whatever Qt's
+// connection pool does with it: a request with a body counts its connect limit from then (a request
+// queued behind another's connection attempt is told of no attempt of its own), and a request whose
+// body has started going out counts its receive limit. Only a stream (no receive limit) whose request
+// went out may wait for ever.
 //
 // Qt says nothing when a request with an empty body (a GET's) has gone out. For those, receiving is
 // counted from the start, and connecting ends with the secure handshake (https), right before the
@@ -94,7 +101,7 @@ class ReplyDeadlines : public QObject {
 public:
     enum class Expired { none, connect, receive };
 
-    ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs, qint64 answerByMs,
+    ReplyDeadlines(QNetworkReply* reply, std::function<void()> connectStalled, int receiveTimeoutMs, qint64 answerByMs,
                    bool emptyBody, QNetworkReply* connection)
         : QObject(reply),
           _connect(Clock::instance().createTimer(this)),
@@ -126,6 +133,9 @@ public:
         } else {
             connect(reply, &QNetworkReply::socketStartedConnecting, this, startConnect);
         }
+        if (!emptyBody) {
+            startConnect();
+        }
         if (emptyBody) {
 #if QT_CONFIG(ssl)
             connect(reply, &QNetworkReply::encrypted, this, [this] { _connect->stop(); });
@@ -134,7 +144,10 @@ public:
         }
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
             if (sent > 0) {
+                // On its way: a body that stops going out (the link gone mid-upload) runs out as an
+                // answer that never came.
                 _connect->stop();
+                restartReceive();
             }
         });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
@@ -147,7 +160,7 @@ public:
                 restartReceive();
             }
         });
-        connect(_connect, &ClockTimer::timeout, this, [this, reply, manager] {
+        connect(_connect, &ClockTimer::timeout, this, [this, reply, stalled = std::move(connectStalled)] {
             // Connecting and sending happen on Qt's HTTP thread, and the UI thread hears of the sending
             // (uploadProgress, requestSent) only through its queue. A body already handed over means
             // the connection was up and the request is on its way, possibly complete at the server:
@@ -160,8 +173,8 @@ public:
             stopConnecting();
             reply->abort();
             // The half-open connection would otherwise be handed to the retry, which then never connects.
-            if (manager != nullptr) {
-                manager->clearConnectionCache();
+            if (stalled) {
+                stalled();
             }
         });
         connect(_receive, &ClockTimer::timeout, this, [this, reply] {
@@ -320,24 +333,27 @@ QCoro::Task<void> replyMoved(QNetworkReply* reply, bool headIsEnough) {
 
 }  // namespace
 
-XHttpClient::XHttpClient()
+namespace {
+
+QNetworkAccessManager* makeManager() {
     // Parented to the application so that it goes with it when the registry outlives the event loop.
-    : _manager(new SendOnceAccessManager(QCoreApplication::instance())),
-      _operatingSystem(PlatformUtil::operatingSystem()),
-      _operatingSystemVersion(PlatformUtil::operatingSystemVersion()) {
-    _manager->setAutoDeleteReplies(false);
-    _manager->setTransferTimeout(0);
+    auto* manager = new SendOnceAccessManager(QCoreApplication::instance());
+    manager->setAutoDeleteReplies(false);
+    manager->setTransferTimeout(0);
     // A redirect would carry token, uid and sign to wherever the answer points.
-    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     // The application quits: every request still open (an event stream, a call nobody waits for any
     // more) stops, so that the manager never goes with a request still under way.
-    PendingWait::atEndAll(_manager, [manager = _manager] {
-        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
-            if (!reply->isFinished()) {
-                reply->abort();
-            }
-        }
-    });
+    PendingWait::atEndAll(manager, [manager] { XHttpClient::abortReplies(manager); });
+    return manager;
+}
+
+}  // namespace
+
+XHttpClient::XHttpClient()
+    : _manager(makeManager()),
+      _operatingSystem(PlatformUtil::operatingSystem()),
+      _operatingSystemVersion(PlatformUtil::operatingSystemVersion()) {
     addInterceptor(std::make_unique<RequestInterceptor>());
     addInterceptor(std::make_unique<ResponseInterceptor>());
     addInterceptor(std::make_unique<ErrorInterceptor>());
@@ -345,7 +361,60 @@ XHttpClient::XHttpClient()
 }
 
 XHttpClient::~XHttpClient() {
+    for (const QPointer<QNetworkAccessManager>& retired : _retired) {
+        delete retired.data();
+    }
     delete _manager.data();
+    delete _cookieJar.data();
+}
+
+void XHttpClient::abortReplies(QNetworkAccessManager* manager) {
+    if (manager == nullptr) {
+        return;
+    }
+    for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished()) {
+            reply->abort();
+        }
+    }
+}
+
+void XHttpClient::abortAll() {
+    for (const QPointer<QNetworkAccessManager>& retired : _retired) {
+        abortReplies(retired.data());
+    }
+    abortReplies(_manager.data());
+}
+
+// Qt's pool hands a queued request to a connection still being attempted, and its only way to drop
+// such an attempt (clearConnectionCache) stops the pool's thread under every request still in it:
+// those never end. The stalled pool keeps its requests, which end by their own limits, and goes
+// once the last of them has; every new request gets a pool of its own.
+void XHttpClient::_renewPool() {
+    QNetworkAccessManager* stalled = _manager.data();
+    _manager = makeManager();
+    if (_cookieJar) {
+        _manager->setCookieJar(_cookieJar);
+        // Shared by the pools: owned by the client.
+        _cookieJar->setParent(nullptr);
+    }
+    if (stalled == nullptr) {
+        return;
+    }
+    _retired.removeAll(nullptr);
+    _retired.append(stalled);
+    const auto reapWhenIdle = [stalled = QPointer<QNetworkAccessManager>(stalled)] {
+        if (stalled && stalled->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            stalled->deleteLater();
+        }
+    };
+    for (QNetworkReply* reply : stalled->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+        // Still among the pool's children while it goes: looked at once it has gone.
+        QObject::connect(reply, &QObject::destroyed, stalled, [stalled, reapWhenIdle] {
+            QMetaObject::invokeMethod(stalled, reapWhenIdle, Qt::QueuedConnection);
+        });
+    }
+    reapWhenIdle();
 }
 
 std::shared_ptr<XHttpClient> XHttpClient::current() {
@@ -358,7 +427,17 @@ std::shared_ptr<XHttpClient> XHttpClient::current() {
 
 void XHttpClient::init(const QString& cookieFolder) {
     startGuarded(_loadAppVersion(), QStringLiteral("XHttp.init"));
-    _manager->setCookieJar(new PersistentCookieJar(cookieFolder));
+    QNetworkCookieJar* earlier = _cookieJar.data();
+    _cookieJar = new PersistentCookieJar(cookieFolder);
+    for (const QPointer<QNetworkAccessManager>& retired : _retired) {
+        if (retired) {
+            retired->setCookieJar(_cookieJar);
+        }
+    }
+    _manager->setCookieJar(_cookieJar);
+    // Shared by the pools: owned by the client.
+    _cookieJar->setParent(nullptr);
+    delete earlier;
 }
 
 void XHttpClient::addInterceptor(std::unique_ptr<XHttpInterceptor> interceptor) {
@@ -397,7 +476,12 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     } else {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs, request.answerByMs, emptyBody, connection);
+    const auto renewPool = [this, life = _life.token()] {
+        if (life.alive()) {
+            _renewPool();
+        }
+    };
+    new ReplyDeadlines(reply, renewPool, request.receiveTimeoutMs, request.answerByMs, emptyBody, connection);
     return reply;
 }
 

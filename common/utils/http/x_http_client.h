@@ -3,6 +3,7 @@
 #include "common/utils/http/x_http_interceptor.h"
 #include "common/utils/runtime/lifetime.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkCookieJar;
 class QNetworkReply;
 
 // The HTTP client of the run: the network manager, the chain of interceptors and the values of the
@@ -21,7 +23,8 @@ class QNetworkReply;
 // and register a default one on first use. Tests register a fresh one for a scope.
 class XHttpClient {
 public:
-    // Time allowed from the first connection attempt until the request went out.
+    // Time allowed until the request went out: from the request being made (from its first connection
+    // attempt for a request without a body, whose sending Qt does not report).
     static constexpr int connectTimeoutMs = 5000;
 
     // A client with the chain request, response, error and reporting interceptor.
@@ -37,7 +40,12 @@ public:
     // store of `cookieFolder`.
     void init(const QString& cookieFolder);
 
+    // The manager that takes new requests. A connection attempt that runs out of time leaves its pool
+    // to the requests already in it and puts a fresh one here.
     QNetworkAccessManager* manager() const { return _manager; }
+    // Aborts every request still under way, in every pool of the client.
+    void abortAll();
+    static void abortReplies(QNetworkAccessManager* manager);
     const std::vector<std::unique_ptr<XHttpInterceptor>>& interceptors() const { return _interceptors; }
     void addInterceptor(std::unique_ptr<XHttpInterceptor> interceptor);
 
@@ -61,8 +69,12 @@ public:
 
 private:
     QCoro::Task<void> _loadAppVersion();
+    void _renewPool();
 
     QPointer<QNetworkAccessManager> _manager;
+    // Pools left after a connection attempt ran out, each gone once its last request has.
+    QList<QPointer<QNetworkAccessManager>> _retired;
+    QPointer<QNetworkCookieJar> _cookieJar;
     std::vector<std::unique_ptr<XHttpInterceptor>> _interceptors;
     QString _appVersion;
     QString _operatingSystem;

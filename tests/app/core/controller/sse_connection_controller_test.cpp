@@ -557,16 +557,9 @@ void SSELoopbackTest::runFailureModes(std::chrono::milliseconds serverDelay) {
         for (const QString& text : world.toasts->texts()) {
             EXPECT_FALSE(text.contains(QStringLiteral("内部错误"))) << text.toStdString();
         }
-        // Only a dropped stream reaches the handler of uncaught errors (start-up closes it there),
-        // named by its address; every other failure stays with the rules.
-        for (const QString& text : uncaught.texts) {
-            EXPECT_TRUE(text.contains(QStringLiteral("/sse/client/connect")) &&
-                        text.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive))
-                << text.toStdString();
-        }
-        if (std::string(mode.name) == "connection dropped after the head") {
-            EXPECT_FALSE(uncaught.texts.isEmpty()) << "the start-up handler hears of the dropped stream";
-        }
+        // Every failure is the supervisor's own, a stream cut mid-answer too: none reaches the
+        // handler of uncaught errors.
+        EXPECT_TRUE(uncaught.texts.isEmpty()) << uncaught.texts.join(QStringLiteral(" | ")).toStdString();
         uncaught.texts.clear();
         sse.reset();
     }

@@ -10,7 +10,7 @@
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/http/session_expiry.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -379,7 +379,7 @@ TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionWithoutWaitingFor
 // message under another code. The sign-out is announced with its reason for the shell to follow.
 TEST_F(UserControllerTest, AnExpiredSignInSignsOutOnceWhicheverCallMetIt) {
     UserController& user = make();
-    ScopedService<SessionExpiry> expiry(&user);
+    user.onInit();
     QList<SignOutReason> announced;
     QObject::connect(&user, &UserController::signedOut, &user, [&](SignOutReason why) { announced.append(why); });
 
@@ -438,23 +438,26 @@ TEST_F(UserControllerTest, AnExpiredSignInSignsOutOnceWhicheverCallMetIt) {
 // The answer to a call of an earlier sign-in ends nothing of the present one.
 TEST_F(UserControllerTest, AnExpiredAnswerForAnEarlierSignInEndsNothing) {
     UserController& user = make();
-    ScopedService<SessionExpiry> expiry(&user);
+    user.onInit();
     int announced = 0;
     QObject::connect(&user, &UserController::signedOut, &user, [&] { ++announced; });
     ASSERT_TRUE(signInByPhone());
     const QString present = user.profile().token.value();
-    SessionExpiry::announce(present + QStringLiteral("-earlier"));
-    SessionExpiry::announce(QString());
+    const auto expired = [](const QString& token) {
+        eventBus().fireMessage<XEvent::httpErrorCode>(HttpErrorCode{QStringLiteral("10005"), QString(), token});
+    };
+    expired(present + QStringLiteral("-earlier"));
+    expired(QString());
     settleUntil([] { return true; });
     EXPECT_EQ(announced, 0);
     EXPECT_TRUE(user.isLogined());
 
-    SessionExpiry::announce(present);
+    expired(present);
     settleUntil([&] { return announced > 0; });
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(user.isLogined());
     // Signed out already: a late answer of the same sign-in signs out nobody again.
-    SessionExpiry::announce(present);
+    expired(present);
     settleUntil([] { return true; });
     EXPECT_EQ(announced, 1);
 }

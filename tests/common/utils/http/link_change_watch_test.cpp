@@ -1,8 +1,9 @@
 // The kernel's news of links, where no reachability backend loads: a network of its own (a child
-// process in a network namespace of its own, with only its loopback), whose loopback goes up, down and
-// up again.
+// process in a user and network namespace of its own, so no privilege is needed), with its loopback
+// and a pair of virtual Ethernet links.
 
 #include "common/utils/http/link_change_watch.h"
+#include "tests/support/env_scope.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,27 +12,42 @@
 
 #include <gtest/gtest.h>
 
-#include <net/if.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/if.h>
+#include <linux/if_link.h>
+#include <linux/netlink.h>
+#include <linux/route.h>
+#include <linux/rtnetlink.h>
+#include <linux/veth.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char* const kLinkWatchChild = "QB_LINK_WATCH_CHILD";
+// The child's exit code when the machine gives it no namespaces of its own.
+constexpr int kNoNamespace = 77;
 
-// Sets the loopback of this process's network up or down; whether that worked.
-bool setLoopback(bool up) {
+// One ioctl on the interface `name` of this process's network; whether it worked.
+bool onLink(const char* name, unsigned long request, const std::function<void(ifreq&)>& fill) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq request{};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool done = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    ifreq change{};
+    std::strncpy(change.ifr_name, name, IFNAMSIZ - 1);
+    bool done = fd >= 0;
+    if (done && request == SIOCSIFFLAGS) {
+        done = ::ioctl(fd, SIOCGIFFLAGS, &change) == 0;
+    }
     if (done) {
-        request.ifr_flags = static_cast<short>(up ? (request.ifr_flags | IFF_UP) : (request.ifr_flags & ~IFF_UP));
-        done = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+        fill(change);
+        done = ::ioctl(fd, request, &change) == 0;
     }
     if (fd >= 0) {
         ::close(fd);
@@ -39,49 +55,185 @@ bool setLoopback(bool up) {
     return done;
 }
 
-TEST(LinkChangeWatchChild, ReportsItsLoopbackGoingUpDownAndUp) {
+bool setLink(const char* name, bool up) {
+    return onLink(name, SIOCSIFFLAGS, [up](ifreq& r) {
+        r.ifr_flags = static_cast<short>(up ? (r.ifr_flags | IFF_UP) : (r.ifr_flags & ~IFF_UP));
+    });
+}
+
+sockaddr ipv4(const char* text) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, text, &address.sin_addr);
+    sockaddr out{};
+    std::memcpy(&out, &address, sizeof address);
+    return out;
+}
+
+bool setAddress(const char* name, const char* address, const char* mask) {
+    return onLink(name, SIOCSIFADDR, [&](ifreq& r) { r.ifr_addr = ipv4(address); }) &&
+           onLink(name, SIOCSIFNETMASK, [&](ifreq& r) { r.ifr_netmask = ipv4(mask); });
+}
+
+bool addRoute(const char* destination, const char* mask, const char* gateway) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    rtentry route{};
+    route.rt_dst = ipv4(destination);
+    route.rt_genmask = ipv4(mask);
+    route.rt_gateway = ipv4(gateway);
+    route.rt_flags = RTF_UP | RTF_GATEWAY;
+    const bool done = fd >= 0 && ::ioctl(fd, SIOCADDRT, &route) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return done;
+}
+
+// A netlink request under construction: attributes appended, nests closed by their start.
+struct LinkRequest {
+    nlmsghdr header{};
+    ifinfomsg info{};
+    char attributes[512]{};
+
+    rtattr* add(unsigned short type, const void* data, std::size_t size) {
+        auto* attribute = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(this) + NLMSG_ALIGN(header.nlmsg_len));
+        attribute->rta_type = type;
+        attribute->rta_len = static_cast<unsigned short>(RTA_LENGTH(size));
+        if (size > 0) {
+            std::memcpy(RTA_DATA(attribute), data, size);
+        }
+        header.nlmsg_len = NLMSG_ALIGN(header.nlmsg_len) + RTA_ALIGN(attribute->rta_len);
+        return attribute;
+    }
+    void end(rtattr* nest) {
+        nest->rta_len = static_cast<unsigned short>(reinterpret_cast<char*>(this) + header.nlmsg_len -
+                                                    reinterpret_cast<char*>(nest));
+    }
+};
+
+// A pair of virtual Ethernet links, `name` and `peer`, both down.
+bool addVethPair(const char* name, const char* peer) {
+    LinkRequest request;
+    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+    request.header.nlmsg_type = RTM_NEWLINK;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_CREATE | NLM_F_EXCL | NLM_F_ACK;
+    request.info.ifi_family = AF_UNSPEC;
+    request.add(IFLA_IFNAME, name, std::strlen(name) + 1);
+    rtattr* linkInfo = request.add(IFLA_LINKINFO, nullptr, 0);
+    request.add(IFLA_INFO_KIND, "veth", 5);
+    rtattr* data = request.add(IFLA_INFO_DATA, nullptr, 0);
+    rtattr* peerInfo = request.add(VETH_INFO_PEER, nullptr, 0);
+    request.header.nlmsg_len += sizeof(ifinfomsg);
+    request.add(IFLA_IFNAME, peer, std::strlen(peer) + 1);
+    request.end(peerInfo);
+    request.end(data);
+    request.end(linkInfo);
+
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) {
+        return false;
+    }
+    bool done = ::send(fd, &request, request.header.nlmsg_len, 0) == ssize_t(request.header.nlmsg_len);
+    char answer[1024];
+    const ssize_t read = done ? ::recv(fd, answer, sizeof answer, 0) : -1;
+    ::close(fd);
+    if (read < ssize_t(NLMSG_LENGTH(sizeof(nlmsgerr)))) {
+        return false;
+    }
+    const auto* reply = reinterpret_cast<const nlmsghdr*>(answer);
+    return reply->nlmsg_type == NLMSG_ERROR && static_cast<const nlmsgerr*>(NLMSG_DATA(reply))->error == 0;
+}
+
+TEST(LinkChangeWatchChild, ReportsLinksAddressesAndRoutesThatCarryTheNetwork) {
     if (qEnvironmentVariableIsEmpty(kLinkWatchChild)) {
         GTEST_SKIP() << "runs only as the child of LinkChangeWatchTest";
     }
-    if (::unshare(CLONE_NEWNET) != 0) {
-        GTEST_SKIP() << "no network namespace of its own: " << std::strerror(errno);
-    }
+    const QList<ConnectivityKind> none{ConnectivityKind::none};
+    const QList<ConnectivityKind> ethernet{ConnectivityKind::ethernet};
+    EnvScope remote(QStringLiteral("test"), QStringLiteral("https://api.example.com"));
     const auto watch = LinkChangeWatch::open();
     ASSERT_NE(watch, nullptr);
     QList<QList<ConnectivityKind>> reports;
     QObject::connect(watch.get(), &ConnectivityWatch::changed, [&](const QList<ConnectivityKind>& kinds) { reports << kinds; });
-    EXPECT_EQ(LinkChangeWatch::currentKinds(), QList<ConnectivityKind>{ConnectivityKind::none});
-
+    EXPECT_EQ(LinkChangeWatch::currentKinds(), none);
     const auto reportsReach = [&](qsizetype count) {
         QElapsedTimer timer;
         timer.start();
         while (reports.size() < count && timer.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        return reports.size() == count;
+        return reports.size() >= count;
     };
-    for (const bool up : {true, false, true}) {
-        ASSERT_TRUE(setLoopback(up));
-        ASSERT_TRUE(reportsReach(reports.size() + 1));
-        // Only the machine itself is reachable: a server on it counts.
-        EXPECT_EQ(reports.last(), QList<ConnectivityKind>{up ? ConnectivityKind::other : ConnectivityKind::none});
+
+    // The loopback alone reaches nothing but this machine: online only for a server on it.
+    ASSERT_TRUE(setLink("lo", true));
+    EXPECT_EQ(LinkChangeWatch::currentKinds(), none);
+    {
+        EnvScope local(QStringLiteral("test"), QStringLiteral("http://127.0.0.1:8080"));
+        EXPECT_EQ(LinkChangeWatch::currentKinds(), QList<ConnectivityKind>{ConnectivityKind::other});
     }
-    // A burst of news (the link, its addresses, its routes) was told once per change.
-    EXPECT_EQ(reports.size(), 3);
+
+    // A link up with an address carries the network.
+    ASSERT_TRUE(addVethPair("qbv0", "qbv1")) << std::strerror(errno);
+    ASSERT_TRUE(setAddress("qbv0", "10.20.0.1", "255.255.255.0"));
+    ASSERT_TRUE(setLink("qbv1", true));
+    ASSERT_TRUE(setLink("qbv0", true));
+    QElapsedTimer timer;
+    timer.start();
+    while ((reports.isEmpty() || reports.last() != ethernet) && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last(), ethernet);
+
+    // A new route, then a new address, over the same link: the same kinds, and news all the same.
+    const qsizetype before = reports.size();
+    ASSERT_TRUE(addRoute("10.30.0.0", "255.255.0.0", "10.20.0.2"));
+    ASSERT_TRUE(reportsReach(before + 1)) << "a new route is news";
+    EXPECT_EQ(reports.last(), ethernet);
+    ASSERT_TRUE(setAddress("qbv0", "10.20.0.5", "255.255.255.0"));
+    ASSERT_TRUE(reportsReach(before + 2)) << "a new address is news";
+
+    // The link loses its carrier while the loopback stays up: offline.
+    ASSERT_TRUE(setLink("qbv1", false));
+    timer.restart();
+    while (reports.last() != none && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(reports.last(), none);
+    EXPECT_EQ(LinkChangeWatch::currentKinds(), none);
 }
 
-TEST(LinkChangeWatchTest, ALoopbackGoingDownAndUpInANetworkOfItsOwnIsHeard) {
+TEST(LinkChangeWatchTest, LinksGoingUpAndDownInANetworkOfItsOwnAreHeard) {
+    // The child enters namespaces of its own before it runs: a user namespace, in which it is root
+    // (mapped to this user), and a network namespace with only its loopback, down.
+    const QByteArray uidMap = "0 " + QByteArray::number(::getuid()) + " 1";
+    const QByteArray gidMap = "0 " + QByteArray::number(::getgid()) + " 1";
+    const QByteArray deny("deny");
     QProcess child;
+    child.setChildProcessModifier([uidMap, gidMap, deny] {
+        const auto write = [](const char* path, const QByteArray& text) {
+            const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+            const bool done = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            return done;
+        };
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0 || !write("/proc/self/setgroups", deny) ||
+            !write("/proc/self/uid_map", uidMap) || !write("/proc/self/gid_map", gidMap)) {
+            ::_exit(kNoNamespace);
+        }
+    });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kLinkWatchChild), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=LinkChangeWatchChild.*")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=LinkChangeWatchChild.*")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
-    if (output.contains(QStringLiteral("no network namespace of its own"))) {
-        GTEST_SKIP() << "this machine gives a test no network namespace of its own";
+    if (child.exitCode() == kNoNamespace) {
+        GTEST_SKIP() << "this machine gives a test no user and network namespace of its own";
     }
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();

@@ -1,12 +1,11 @@
-// How the signed HTTP client answers a failure: typed results the caller shows once, an expired
-// sign-in told to its owner, unreadable payloads, the loading overlay and the words of a failure.
+// How the signed HTTP client answers a failure: typed results the caller shows once, every failed
+// envelope posted on the bus, unreadable payloads, the loading overlay and the words of a failure.
 
 #include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/json_depth.h"
 #include "common/utils/http/api_exception.h"
 #include "common/utils/http/http_failure.h"
-#include "common/utils/http/session_expiry.h"
 #include "tests/common/utils/http/x_http_fixture.h"
 #include "tests/support/language_scope.h"
 
@@ -42,8 +41,8 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
     EXPECT_TRUE(successPaths.isEmpty());
 }
 
-// The call only answers; the caller that started it shows the failure once (an expired sign-in is
-// told to its owner by the call itself, below).
+// The call only answers; the caller that started it shows the failure once (the failed code goes on
+// the bus, below).
 TEST_F(XHttpTest, AFailedEnvelopeIsShownOnlyByTheCaller) {
     server.script("/api/pay", Reply::fail(10005, "token expired"));
     Json body = Json::object();
@@ -61,39 +60,42 @@ TEST_F(XHttpTest, AFailedEnvelopeIsShownOnlyByTheCaller) {
     EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
 }
 
-// Whoever made a call and whether or not anyone shows its failure, a refusal for an expired sign-in
-// is told to the owner of the sign-in with the token the call went with; a call without a token and
-// any other refusal tell nobody.
-TEST_F(XHttpTest, AnExpiredSignInIsToldWhicheverCallMetIt) {
-    struct Owner : SessionExpiry {
-        void sessionExpired(const QString& token) override { tokens.append(token); }
-        QStringList tokens;
-    } owner;
-    ScopedService<SessionExpiry> registered(&owner);
+// Whoever made a call and whether or not anyone shows its failure, every failed envelope posts its
+// code on the bus, with its message and the token the call went with (where the owner of the sign-in
+// hears of an expired one); a success, a failure without an envelope and a call of nobody signed in
+// post no token.
+TEST_F(XHttpTest, EveryFailedEnvelopePostsItsCodeOnTheBus) {
+    QList<HttpErrorCode> posted;
+    eventBus().onMessage<XEvent::httpErrorCode>(&eventContext,
+                                                [&](const EventMessage<HttpErrorCode>& m) { posted << m.data; });
     struct Case {
         const char* name;
         Reply reply;
         bool signedIn;
-        QStringList told;
+        QList<HttpErrorCode> posted;
     };
+    const QString expiredText = QStringLiteral("JWT String argument cannot be null or empty");
     const Case cases[] = {
-        {"the expired code", Reply::fail(10005, "token expired"), true, {"tok-42"}},
-        {"the expired-token text", Reply::fail(500, "JWT String argument cannot be null or empty"), true, {"tok-42"}},
-        {"signed out", Reply::fail(10005, "token expired"), false, {}},
-        {"another code", Reply::fail(40001, "no"), true, {}},
+        {"the expired code", Reply::fail(10005, "token expired"), true, {{"10005", "token expired", "tok-42"}}},
+        {"the expired-token text", Reply::fail(500, expiredText.toStdString()), true, {{"500", expiredText, "tok-42"}}},
+        {"signed out", Reply::fail(10005, "token expired"), false, {{"10005", "token expired", ""}}},
+        {"another code", Reply::fail(40001, "no"), true, {{"40001", "no", "tok-42"}}},
         {"a success", Reply::ok(), true, {}},
+        {"no envelope", Reply::status(500), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        owner.tokens.clear();
+        posted.clear();
         ScopedService<UserProfileBase> profile(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), c.signedIn));
         server.script("/api/quiet", c.reply);
         Json body = Json::object();
         runTask(XHttp::post<Json>(QStringLiteral("/quiet"), body));
         flushEvents();
-        EXPECT_EQ(owner.tokens, c.told);
+        EXPECT_EQ(posted, c.posted);
     }
     EXPECT_TRUE(toasts->shown.empty());
+    // The bus logs the code, never the token.
+    EXPECT_EQ(logger.count(QStringLiteral("tok-42")), 0);
 }
 
 TEST_F(XHttpTest, AnExpiredTokenMessageIsTranslated) {

@@ -122,13 +122,7 @@ protected:
     // a fake clock that has gone stays suspended until the program ends, into its own run.
     void endStartedCalls() {
         if (client) {
-            if (QNetworkAccessManager* manager = client->get()->manager()) {
-                for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
-                    if (!reply->isFinished()) {
-                        reply->abort();
-                    }
-                }
-            }
+            client->get()->abortAll();
         }
         auto allEnded = [] {
             return std::all_of(startedCalls().begin(), startedCalls().end(), [](const auto& ended) { return ended(); });

@@ -13,11 +13,7 @@
 #include <vector>
 
 #ifdef Q_OS_LINUX
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/stalled_listener.h"
 #endif
 
 // A refused connection certainly did not reach the server, so GET and POST alike go once more after
@@ -370,39 +366,6 @@ TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerGoesOnceMoreASecondLat
 }
 
 #ifdef Q_OS_LINUX
-// A listener whose accept queue is full: further connection attempts hang in the SYN stage.
-class StalledListener {
-public:
-    StalledListener() {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(_listener, 0);
-        socklen_t length = sizeof address;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-        for (int i = 0; i < 4; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            ::fcntl(fd, F_SETFL, O_NONBLOCK);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            _fillers.push_back(fd);
-        }
-    }
-    ~StalledListener() {
-        for (int fd : _fillers) {
-            ::close(fd);
-        }
-        ::close(_listener);
-    }
-    int port = 0;
-
-private:
-    int _listener = -1;
-    std::vector<int> _fillers;
-};
-
 // A request that never got through goes once more, a POST too; a plain-http GET, whose sending Qt does
 // not report, has the same connect limit (its answer limit runs beside it from the start).
 TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
@@ -439,5 +402,50 @@ TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
         EXPECT_TRUE(response.message().contains(QStringLiteral("-1连接超时")));
         EXPECT_TRUE(toasts->shown.empty());
     }
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// A write made while another request's connection attempt hangs (the event stream reconnecting in a
+// network cut) waits in Qt's pool for that attempt, and is told of no attempt of its own. When the
+// first runs out of time and gives up its connection, the write still ends, by its own limit counted
+// from when it was made, and so does every later call.
+TEST_F(XHttpTest, AWriteQueuedBehindAConnectionAttemptThatRunsOutStillEnds) {
+    FakeClock clock;
+    StalledListener stalled;
+    spinFor(50);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/api/chat/message/send").arg(stalled.port);
+    Json first{{"guid", "g-1"}};
+    Started<ApiResponse<Json>> connecting(XHttp::post<Json>(address, first));
+    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() >= 1; }));
+    clock.advance(3000);
+    spinFor(30);
+    Json second{{"guid", "g-2"}};
+    Started<ApiResponse<Json>> queued(XHttp::post<Json>(address, second));
+
+    // The clock moves on in small steps, each after the events it woke were handled.
+    const auto runClock = [&](const std::function<bool()>& until) {
+        for (int step = 0; step < 240 && !until(); ++step) {
+            clock.advance(250);
+            spinFor(10);
+        }
+        return until();
+    };
+    EXPECT_TRUE(runClock([&] { return connecting.done() && queued.done(); }))
+        << "first ended: " << connecting.done() << ", queued ended: " << queued.done();
+    for (Started<ApiResponse<Json>>* call : {&connecting, &queued}) {
+        if (!call->done()) {
+            continue;
+        }
+        const auto response = call->take();
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
+    }
+
+    // The next write meets no connection left over from the cut.
+    Json third{{"guid", "g-3"}};
+    Started<ApiResponse<Json>> later(XHttp::post<Json>(address, third));
+    EXPECT_TRUE(runClock([&] { return later.done(); }));
+    EXPECT_EQ(overlay->shown, overlay->hidden);
 }
 #endif

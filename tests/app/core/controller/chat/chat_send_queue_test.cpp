@@ -1,6 +1,12 @@
 // The send queue and the room controller's send path against the loopback server.
 
 #include "tests/app/core/controller/chat/chat_world.h"
+#include "common/utils/http/x_http.h"
+#include "tests/support/fake_clock.h"
+
+#ifdef Q_OS_LINUX
+#include "tests/support/stalled_listener.h"
+#endif
 
 #include <QTemporaryDir>
 
@@ -245,6 +251,58 @@ TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUs
 }
 
 // The keypad's largest amount (14 digits before the point) is one the server takes.
+#ifdef Q_OS_LINUX
+// In a network cut the event stream's reconnect hangs connecting, and a send made meanwhile waits in
+// the HTTP client's pool behind that attempt. When the attempt runs out, the send still ends: it
+// fails (red), the ledger's outbox is free again, and once the server is reachable the next send
+// takes the failed one along, each stored once.
+TEST_F(SendQueueTest, ASendQueuedBehindAHangingConnectionAttemptFailsAndTheOutboxSendsAgain) {
+    SendFailures told(*room);
+    FakeClock clock;
+    StalledListener stalled;
+    const QString reachable = q(world.server.rootUrl());
+    const QString cut = QStringLiteral("http://127.0.0.1:%1").arg(stalled.port);
+    client->env.emplace(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), cut, cut, cut}));
+    // The clock moves on in small steps, each after the events it woke were handled.
+    const auto runClock = [&](const std::function<bool()>& until) {
+        for (int step = 0; step < 480 && !until(); ++step) {
+            clock.advance(250);
+            waitUntil([] { return false; }, 10);
+        }
+        return until();
+    };
+
+    Json ping{{"status", "online"}};
+    auto ahead = StartedTask<ApiResponse<Json>>::start(XHttp::post<Json>(QStringLiteral("/chat/message/ping"), ping));
+    ASSERT_TRUE(waitUntil([&] { return clock.activeTimers() >= 1; }));
+    clock.advance(3000);
+    auto sending = StartedTask<ChatSendResult>::start(room->doSendMessage(testCharge(100), QStringLiteral("午饭")));
+    const QString first = list().last().guid();
+    EXPECT_TRUE(runClock([&] {
+        return sending.done() && ahead.done() && client->statusOf(world.home, first) != ChatSendStatus::sending &&
+               chat().sendQueue().sendingGuids().isEmpty();
+    })) << "the attempt ahead ended: " << ahead.done();
+    EXPECT_EQ(client->statusOf(world.home, first), ChatSendStatus::error);
+    ASSERT_EQ(told.failures.size(), 1U);
+    EXPECT_EQ(told.failures[0].reason(), ChatSendError::notReached);
+    EXPECT_TRUE(chat().sendQueue().sendingGuids().isEmpty());
+
+    // The link is back.
+    client->env.emplace(
+        std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), reachable, reachable, reachable}));
+    auto second = StartedTask<ChatSendResult>::start(room->doSendMessage(testCharge(200), QStringLiteral("晚饭")));
+    const QString secondGuid = list().last().guid();
+    EXPECT_TRUE(runClock([&] {
+        return client->statusOf(world.home, first) == ChatSendStatus::success &&
+               client->statusOf(world.home, secondGuid) == ChatSendStatus::success &&
+               chat().sendQueue().sendingGuids().isEmpty();
+    }));
+    EXPECT_EQ(world.storedOf(first), 1);
+    EXPECT_EQ(world.storedOf(secondGuid), 1);
+    EXPECT_EQ(takenOrder(), (std::vector<std::string>{first.toStdString(), secondGuid.toStdString()}));
+}
+#endif
+
 TEST_F(SendQueueTest, TheLargestAmountTheKeypadTakesIsTakenByTheServer) {
     const ChatMessageChargeItem largest = testCharge(0).rebuild([](ChatMessageChargeItemBuilder& b) {
         b.chargeMoney() = *Money::parse(std::string_view("99999999999999.99"));

@@ -220,12 +220,8 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     for (const QString& text : alice.toasts->texts()) {
         EXPECT_FALSE(text.contains(QStringLiteral("内部错误"))) << text.toStdString();
     }
-    // Only a dropped stream reaches the handler of uncaught errors (start-up closes it there).
-    for (const QString& text : uncaught.texts) {
-        EXPECT_TRUE(text.contains(QStringLiteral("/sse/client/connect")) &&
-                    text.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive))
-            << text.toStdString();
-    }
+    // A dropped stream is the supervisor's own failure: nothing reaches the handler of uncaught errors.
+    EXPECT_TRUE(uncaught.texts.isEmpty()) << uncaught.texts.join(QStringLiteral(" | ")).toStdString();
 
     // Signing out closes the stream.
     world.server.clearFailures();
