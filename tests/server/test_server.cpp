@@ -282,6 +282,8 @@ struct TestServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopSignal;
     bool stopping = false;
+    // Counts the releases of held delays: a delay ends when it changes.
+    std::uint64_t releases = 0;
     std::vector<RecordedRequest> recorded;
     std::map<std::string, Reply> scripts;
     std::map<std::string, std::deque<Reply>> onceScripts;
@@ -473,6 +475,14 @@ void TestServer::hangUpAfterHandling(const std::string& path, int times) {
     _impl->hangUpsAfterHandling[path] = times;
 }
 
+void TestServer::releaseHeld() {
+    {
+        std::lock_guard lock(_impl->mutex);
+        ++_impl->releases;
+    }
+    _impl->stopSignal.notify_all();
+}
+
 void TestServer::clearScripts() {
     std::lock_guard lock(_impl->mutex);
     _impl->scripts.clear();
@@ -650,7 +660,8 @@ void TestServer::Impl::holdBack(std::chrono::milliseconds delay) {
         return;
     }
     std::unique_lock lock(mutex);
-    stopSignal.wait_for(lock, std::min(delay, maxDelay), [this] { return stopping; });
+    const std::uint64_t release = releases;
+    stopSignal.wait_for(lock, std::min(delay, maxDelay), [this, release] { return stopping || releases != release; });
 }
 
 void TestServer::Impl::send(const Reply& reply, httplib::Response& res) {

@@ -208,9 +208,10 @@ TEST_F(LoadingTest, ARefusedListSplitsOnlyOverALedgerTheServerRefuses) {
         ChatClient client(world, folder.path());
         client.loadRooms();
         ASSERT_EQ(client.chat->sync().getFamilyMessageRequest().size(), 2);
-        // The detail takes its time: a refusal meanwhile finds its reload on the way.
+        // The detail is held until the test lets it go: a refusal meanwhile finds its reload on the
+        // way.
         client.neighbours->fetchesDetail = true;
-        world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
+        world.server.delayAnswers("/family/detail", qbtest::TestServer::maxDelay);
         const std::size_t before = world.server.http().requestsTo("/api/chat/message/list").size();
         c.arrange();
         EXPECT_FALSE(runTask(client.chat->sync().loadAllRoomsMessages()));
@@ -219,8 +220,12 @@ TEST_F(LoadingTest, ARefusedListSplitsOnlyOverALedgerTheServerRefuses) {
             auto controller = client.chat->getChatRoomController(trip);
             ASSERT_NE(controller, nullptr);
             EXPECT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
+            const QString guid = client.list(trip).last().guid();
+            // Refused and handled: a second detail would have been asked by now.
+            EXPECT_TRUE(waitUntil([&] { return client.statusOf(trip, guid) == ChatSendStatus::error; }, 8000));
+            flushEvents();
         }
-        spinMs(1500);
+        world.server.http().releaseHeld();
         std::vector<std::string> calls;
         const auto requests = world.server.http().requestsTo("/api/chat/message/list");
         for (std::size_t i = before; i < requests.size(); ++i) {
