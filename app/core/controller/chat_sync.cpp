@@ -477,7 +477,9 @@ void ChatSync::_retryCatchUpLater(bool ledgersToo) {
         _retryTimer = Clock::instance().createTimer(&_owner);
         _retryTimer->setSingleShot(true);
         QObject::connect(_retryTimer, &ClockTimer::timeout, &_owner, [this] {
-            if (_uses.user.isLogined()) {
+            // With the network marked failed the stream is down as well: its return, or the
+            // network's, loads what was missed; a retry now would only end the supervisor's pause.
+            if (_uses.user.isLogined() && !AppGlobalVarsBase::isNetworkStatusFailed()) {
                 _askCatchUp(std::exchange(_retryLedgersToo, false));
             }
         });

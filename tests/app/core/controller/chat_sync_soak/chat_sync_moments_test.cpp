@@ -112,11 +112,14 @@ TEST_F(SyncMomentsTest, AMessagePostedBetweenTheStartsLoadAndTheStreamsOpenLoads
     ASSERT_TRUE(bobBack());
     alicePosts("before");
     // The connect is held until "between" was posted, however long the start takes.
+    const auto connects = [&] { return world.server.http().requestsTo(qbtest::LoopbackServer::kEventStreamPath).size(); };
+    const std::size_t connectsAtStart = connects();
     world.server.delayAnswers(qbtest::LoopbackServer::kEventStreamPath, qbtest::TestServer::maxDelay, 1);
     startBob();
     ASSERT_TRUE(waitUntil([&] { return bob->started->done(); }, kPeerCapMs)) << "the start's load";
     ASSERT_FALSE(bob->connected());
     alicePosts("between");
+    ASSERT_TRUE(waitUntil([&] { return connects() > connectsAtStart; }, kPeerCapMs)) << "the connect is held";
     world.server.http().releaseHeld();
     // No time of Bob's passes: the held connect itself opens the stream.
     ASSERT_TRUE(waitUntil([&] { return bob->connected(); }, kPeerCapMs));
