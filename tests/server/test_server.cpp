@@ -282,6 +282,8 @@ struct TestServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopSignal;
     bool stopping = false;
+    // Counts the releases of held delays: a delay ends when it changes.
+    std::uint64_t releases = 0;
     std::vector<RecordedRequest> recorded;
     std::map<std::string, Reply> scripts;
     std::map<std::string, std::deque<Reply>> onceScripts;
@@ -305,8 +307,9 @@ struct TestServer::Impl {
                 std::string body);
     Reply answer(const RecordedRequest& request);
     void send(const Reply& reply, httplib::Response& res);
-    // Sleeps for a scripted delay, waking at once when the server stops.
-    void holdBack(std::chrono::milliseconds delay);
+    // Sleeps for a scripted delay, waking at once when the server stops or the held delays of
+    // requests seen before release `release` are released.
+    void holdBack(std::chrono::milliseconds delay, std::uint64_t release);
     bool isStopping() const {
         std::lock_guard lock(mutex);
         return stopping;
@@ -473,6 +476,14 @@ void TestServer::hangUpAfterHandling(const std::string& path, int times) {
     _impl->hangUpsAfterHandling[path] = times;
 }
 
+void TestServer::releaseHeld() {
+    {
+        std::lock_guard lock(_impl->mutex);
+        ++_impl->releases;
+    }
+    _impl->stopSignal.notify_all();
+}
+
 void TestServer::clearScripts() {
     std::lock_guard lock(_impl->mutex);
     _impl->scripts.clear();
@@ -557,9 +568,12 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
     request.expectedSignature = serverSignature(address, signedTextOf(request));
     request.signatureValid = req.has_header("sign") && req.get_header_value("sign") == request.expectedSignature;
 
-    if (recording) {
+    // A release from the moment the request is seen (recorded) on ends its holds.
+    std::uint64_t release = 0;
+    {
         std::lock_guard lock(mutex);
-        if (recorded.size() < maxRecorded) {
+        release = releases;
+        if (recording && recorded.size() < maxRecorded) {
             recorded.push_back(request);
         }
     }
@@ -568,12 +582,12 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
     if (verifySignatures && !request.signatureValid && !isUnsigned(request.path)) {
         reply = Reply::fail(kBadSignatureCode, kBadSignatureMessage);
     } else {
-        holdBack(takeDelay(request.path));
+        holdBack(takeDelay(request.path), release);
         reply = answer(request);
         reply.hangUp = reply.hangUp || takeHangUpAfterHandling(request.path);
-        holdBack(takeDelayOf(madeDelays, request.path));
+        holdBack(takeDelayOf(madeDelays, request.path), release);
     }
-    holdBack(reply.delay);
+    holdBack(reply.delay, release);
     if (reply.hangUp) {
         // What httplib writes next goes nowhere.
         hangUpConnection(req.local_port, req.remote_port);
@@ -645,12 +659,12 @@ Reply TestServer::Impl::answer(const RecordedRequest& request) {
     return Reply::raw(404, "no script or route for " + request.method + " " + request.path);
 }
 
-void TestServer::Impl::holdBack(std::chrono::milliseconds delay) {
+void TestServer::Impl::holdBack(std::chrono::milliseconds delay, std::uint64_t release) {
     if (delay.count() <= 0) {
         return;
     }
     std::unique_lock lock(mutex);
-    stopSignal.wait_for(lock, std::min(delay, maxDelay), [this] { return stopping; });
+    stopSignal.wait_for(lock, std::min(delay, maxDelay), [this, release] { return stopping || releases != release; });
 }
 
 void TestServer::Impl::send(const Reply& reply, httplib::Response& res) {

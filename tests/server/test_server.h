@@ -145,6 +145,10 @@ public:
     // The next `times` requests to `path` are handled as usual, then their connection closes without
     // a byte of the answer (what they did on the server stands).
     void hangUpAfterHandling(const std::string& path, int times);
+    // Ends every delay now being held (scripted or of a reply): those answers go on at once. Later
+    // delays hold as scripted. A test holds an answer for as long as the longest delay and lets it
+    // go when it has seen what happens meanwhile, whatever the machine's speed.
+    void releaseHeld();
     // Drops the scripts, delays and hang-ups.
     void clearScripts();
 

@@ -78,11 +78,19 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
             continue;
         }
         bool changed = false;
+        // The ids as the server listed them: an entry the room does not keep (a notice without its
+        // member) was answered all the same, so it moves the position and is not asked for again.
+        std::optional<qint64> oldest;
         std::optional<qint64> newest;
         if (entry.messageVOList() && !entry.messageVOList()->isEmpty()) {
+            for (const ChatResponseSend& sent : *entry.messageVOList()) {
+                if (const std::optional<qint64> msgId = sent.msgId(); msgId && *msgId > 0) {
+                    oldest = std::min(oldest.value_or(*msgId), *msgId);
+                    newest = std::max(newest.value_or(*msgId), *msgId);
+                }
+            }
             const ChatMessages messages = ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user);
             updateMessage(room, messages);
-            newest = getMessageListMaxMsgId(messages);
             changed = true;
         }
         // Moved after the merge: the position never stands above what the room holds.
@@ -90,7 +98,7 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
                                           [id](const FamilyMessageRequest& r) { return r.familyId() == id; });
         if (request != asked.cend() && request->direction() != MessageDirection::prev) {
             const qint64 from = request->direction() == MessageDirection::next ? request->msgId() : 0;
-            room->messages()->advanceSyncedUpTo(from, newest);
+            room->messages()->advanceSyncedUpTo(from, oldest, newest);
         }
         if (entry.familyStatistics()) {
             _rooms.updateStatistics(id, *entry.familyStatistics(), entry.familyStatisticsMap(), room.get());

@@ -35,6 +35,13 @@ void ChatSync::reset() {
     _catchUpPending = false;
     _catchUpLedgersToo = false;
     _ledgersStale = false;
+    _catchUpRetryMs = 0;
+    if (_retryTimer != nullptr) {
+        _retryTimer->stop();
+        _retryTimer->deleteLater();
+        _retryTimer = nullptr;
+    }
+    _retryLedgersToo = false;
     // Ends whatever the signed-out session still had loading.
     _session.renew();
     if (_timer != nullptr) {
@@ -285,6 +292,43 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<F
             }
         }
     }
+    const ChatLoadResult first = co_await session.guard(_loadRooms(requests));
+    if (!first) {
+        co_return first;
+    }
+    // Departure: one call per load leaves what lies past the server's answer cap missing until some later load.
+    // One answer may not carry all that is new: the ledgers whose answer moved their position ask
+    // again from there, until an answer brings nothing more. How much one answer carries is the
+    // server's to say; a position that no longer moves ends the asking, and so does a bound.
+    static constexpr int kMostRounds = 1000;
+    QList<FamilyMessageRequest> last = requests;
+    for (int round = 0; round < kMostRounds; ++round) {
+        QList<FamilyMessageRequest> again;
+        for (const FamilyMessageRequest& previous : last) {
+            const std::shared_ptr<ChatRoom> room = listedOnly(_uses.rooms.find(previous.familyId()));
+            if (!room || previous.direction() != MessageDirection::next) {
+                continue;
+            }
+            const qint64 now = room->messages()->syncedUpTo();
+            if (now > previous.msgId()) {
+                again << FamilyMessageRequest(previous.familyId(), room->myMemberId(), now, MessageDirection::next);
+            }
+        }
+        if (again.isEmpty()) {
+            break;
+        }
+        const ChatLoadResult more = co_await session.guard(_loadRooms(again));
+        if (!more) {
+            co_return more;
+        }
+        last = std::move(again);
+    }
+    // The ledgers asked again were updated by the first answer already.
+    co_return first;
+}
+
+QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> requests) {
+    const LifeToken session = _session.token();
     // Quiet: the background sync never shows its failure.
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
@@ -335,6 +379,15 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<F
 }
 
 void ChatSync::requestCatchUp(bool ledgersToo) {
+    // Asked anew (the stream connected again): a retry waiting is this one, and the next failure
+    // waits from the shortest wait again.
+    const bool retryLedgersToo = _retryLedgersToo;
+    _stopCatchUpRetry();
+    _catchUpRetryMs = 0;
+    _askCatchUp(ledgersToo || retryLedgersToo);
+}
+
+void ChatSync::_askCatchUp(bool ledgersToo) {
     _catchUpPending = true;
     _catchUpLedgersToo = _catchUpLedgersToo || ledgersToo;
     // A load or catch-up under way may have asked before what the stream missed: this one runs
@@ -366,7 +419,7 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
         co_return Done{};
     }
     if (_busy || _catchingUp) {
-        requestCatchUp(ledgersToo);
+        _askCatchUp(ledgersToo);
         co_return Done{};
     }
     Log::d(QStringLiteral("the event stream connected: loading what it could not bring"));
@@ -403,11 +456,47 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
     }
     _catchingUp = false;
     _notifyLoadEnded();
+    if (failed) {
+        // Departure: not tried again, what the stream missed stays missing for as long as it stays up.
+        // The stream stays up and pushes only what is new: what it missed loads by this alone.
+        _retryCatchUpLater(ledgersToo || *failed == ChatSyncError::ledgersFailed);
+    } else {
+        _catchUpRetryMs = 0;
+    }
     _runPendingCatchUp();
     if (failed) {
         co_return ChatSyncResult<>::failure(*failed);
     }
     co_return Done{};
+}
+
+void ChatSync::_retryCatchUpLater(bool ledgersToo) {
+    _catchUpRetryMs = _catchUpRetryMs == 0 ? kCatchUpRetryFirstMs : std::min(2 * _catchUpRetryMs, kCatchUpRetryMostMs);
+    _retryLedgersToo = _retryLedgersToo || ledgersToo;
+    if (_retryTimer == nullptr) {
+        _retryTimer = Clock::instance().createTimer(&_owner);
+        _retryTimer->setSingleShot(true);
+        QObject::connect(_retryTimer, &ClockTimer::timeout, &_owner, [this] {
+            // With the network marked failed the stream is down as well: its return, or the
+            // network's, loads what was missed; a retry now would only end the supervisor's pause.
+            if (_uses.user.isLogined() && !AppGlobalVarsBase::isNetworkStatusFailed()) {
+                _askCatchUp(std::exchange(_retryLedgersToo, false));
+            }
+        });
+    }
+    Log::d(QStringLiteral("the catch-up failed: trying again in %1 ms").arg(_catchUpRetryMs));
+    _retryTimer->start(_catchUpRetryMs);
+}
+
+void ChatSync::_stopCatchUpRetry() {
+    if (_retryTimer != nullptr) {
+        _retryTimer->stop();
+    }
+    _retryLedgersToo = false;
+}
+
+bool ChatSync::isCatchUpRetryWaiting() const {
+    return _retryTimer != nullptr && _retryTimer->isActive();
 }
 
 QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {

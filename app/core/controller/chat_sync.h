@@ -38,6 +38,9 @@ class QObject;
 class ChatSync : public ChatRoomPaging {
 public:
     static constexpr int kTimerIntervalMs = 500;
+    // A failed catch-up is tried again after this wait, doubled at each failure up to the most.
+    static constexpr int kCatchUpRetryFirstMs = 1000;
+    static constexpr int kCatchUpRetryMostMs = 60000;
 
     // What the sync works with: the merge path, the stores it reads, the server, and the services
     // around the chat it asks at its steps.
@@ -84,8 +87,11 @@ public:
     // After the event stream connected (`ledgersToo` when it came back after a loss, so that changes
     // of the ledgers were missed as well): every listed ledger's messages since its sync position and
     // its totals, which the stream could not bring before it was open. Asked while a load or another
-    // catch-up runs, it runs right after that one ends.
+    // catch-up runs, it runs right after that one ends. One that fails is tried again after a wait
+    // that grows (`kCatchUpRetryFirstMs` to `kCatchUpRetryMostMs`); a new request starts the waits
+    // over, sign-out ends them.
     void requestCatchUp(bool ledgersToo);
+    bool isCatchUpRetryWaiting() const;
     bool isCatchUpPending() const { return _catchUpPending; }
     QCoro::Task<ChatSyncResult<>> catchUp(bool ledgersToo = true);
     QList<FamilyMessageRequest> getFamilyMessageRequest();
@@ -106,6 +112,11 @@ public:
 
 private:
     QCoro::Task<ChatSyncResult<>> _loadRemoteSteps(bool forced);
+    // One list call for `requests` (split per ledger when the server refused one of them).
+    QCoro::Task<ChatLoadResult> _loadRooms(QList<FamilyMessageRequest> requests);
+    void _askCatchUp(bool ledgersToo);
+    void _retryCatchUpLater(bool ledgersToo);
+    void _stopCatchUpRetry();
     QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
     void _notifyLoadEnded();
     // A load or catch-up ended: a catch-up asked meanwhile starts now.
@@ -124,6 +135,10 @@ private:
     // The last ledger list did not load: a catch-up asks it again.
     bool _ledgersStale = false;
     ClockTimer* _timer = nullptr;
+    // The wait before a failed catch-up is tried again; 0 until one failed.
+    ClockTimer* _retryTimer = nullptr;
+    int _catchUpRetryMs = 0;
+    bool _retryLedgersToo = false;
     // The signed-in session's loads; sign-out ends them.
     Lifetime _session;
     Lifetime _life;

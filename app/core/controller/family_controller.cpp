@@ -503,15 +503,27 @@ QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId)
         // Still a member: a removal that follows is news.
         _unmarkDeparting(familyId, mark);
     } else {
-        co_await life.guard(_reloadFamiliesAfter());
-        ChatRoomDataManager* manager = _manager();
-        if (manager != nullptr && manager->activeFamilyId() == familyId) {
-            // Its room closes as a deleted ledger's does (its messages written, its screens told).
-            _afterFamilyGone(familyId);
-            manager->setActiveFamilyId(std::nullopt);
-        }
+        co_await life.guard(_afterOwnLeave(familyId));
     }
     co_return familyAnswerOf(response);
+}
+
+QCoro::Task<void> FamilyController::_afterOwnLeave(qint64 familyId) {
+    const LifeToken life = _life.token();
+    co_await life.guard(_reloadFamiliesAfter());
+    ChatRoomDataManager* manager = _manager();
+    if (manager == nullptr) {
+        co_return;
+    }
+    if (manager->activeFamilyId() == familyId) {
+        // Its room closes as a deleted ledger's does (its messages written, its screens told).
+        _afterFamilyGone(familyId);
+        manager->setActiveFamilyId(std::nullopt);
+    }
+    // Departure: left listed until a list loads, the user's own leave is told later as a ledger lost.
+    // Off the list now, stored list too, also when the list did not load: a later list without
+    // it, or the first of the next start, would otherwise tell the user's own leave as a loss.
+    manager->unfollowFamily(familyId);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
@@ -521,7 +533,10 @@ QCoro::Task<FamilyResult<>> FamilyController::familyMemberDisbind(qint64 familyI
         mark = _markDeparting(familyId);
     }
     auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
-    if (response.status()) {
+    if (response.status() && mark) {
+        // The user's own member let go of: the user left the ledger.
+        co_await life.guard(_afterOwnLeave(familyId));
+    } else if (response.status()) {
         co_await life.guard(_reloadFamiliesAfter());
     } else if (mark) {
         _unmarkDeparting(familyId, *mark);

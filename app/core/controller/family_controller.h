@@ -315,6 +315,9 @@ private:
     QCoro::Task<FamilyResult<int>> _loadFamilies(std::optional<bool> showLoading);
     // The list again after an operation changed it; a failure is announced.
     QCoro::Task<void> _reloadFamiliesAfter();
+    // The server took the user's own leave: the list again, the ledger's room closed when open and
+    // the ledger off the list (stored list too) whether or not the list loaded.
+    QCoro::Task<void> _afterOwnLeave(qint64 familyId);
     // The ledger's detail again after an operation changed it; a failure is announced.
     QCoro::Task<void> _reloadDetailAfter(qint64 familyId);
 

@@ -109,13 +109,8 @@ QCoro::Task<void> FamilyController::_confirmLoss(qint64 familyId) {
 
 QCoro::Task<FamilyResult<>> FamilyController::unfollowFamily(qint64 familyId) {
     const LifeToken life = _life.token();
-    FamilyResult<> left = co_await life.guard(familyMemberLeave(familyId));
-    if (left) {
-        if (ChatRoomDataManager* manager = _manager()) {
-            manager->unfollowFamily(familyId);
-        }
-    }
-    co_return left;
+    // The ledger leaves the list with the leave itself.
+    co_return co_await life.guard(familyMemberLeave(familyId));
 }
 
 FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString& phone) const {

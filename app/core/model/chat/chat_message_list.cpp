@@ -402,12 +402,31 @@ QCoro::Task<bool> ChatMessageList::saveCache() {
     return writeCache(cacheBoxName(), std::move(copy), _syncedUpTo);
 }
 
-bool ChatMessageList::advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> newest) {
-    // An answer asked from above the position (a room reset meanwhile) leaves a gap below it.
-    if (askedFrom > _syncedUpTo || !newest || *newest <= _syncedUpTo) {
+qint64 ChatMessageList::syncedUpTo() const {
+    return _syncedUpTo > 0 ? _syncedUpTo : getMessageListMinMsgId(_items).value_or(0);
+}
+
+bool ChatMessageList::advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> oldest, std::optional<qint64> newest) {
+    const qint64 at = syncedUpTo();
+    qint64 target = 0;
+    if (askedFrom > 0) {
+        // An answer asked from above the position (a room reset meanwhile) leaves a gap below it.
+        if (askedFrom > at) {
+            return false;
+        }
+        target = newest.value_or(askedFrom);
+    } else {
+        // The newest page says nothing of what lies between the position (or the room's oldest
+        // message) and the page's oldest one.
+        if (!newest || (at > 0 && oldest.value_or(*newest) > at)) {
+            return false;
+        }
+        target = *newest;
+    }
+    if (target <= _syncedUpTo) {
         return false;
     }
-    _syncedUpTo = *newest;
+    _syncedUpTo = target;
     startGuarded(saveCache(), QStringLiteral("ChatMessageList.saveCache"));
     return true;
 }

@@ -118,11 +118,17 @@ public:
     // paging back). A load asks the server from here. Pushed events and the user's own confirmed
     // sends never move it (others' messages may lie below them), so asking from it loses nothing;
     // merges by identity make a message that comes twice harmless. Kept with the cache.
-    qint64 syncedUpTo() const { return _syncedUpTo; }
-    // The server answered a load asked from `askedFrom` (0: the most recent page) with messages up to
-    // `newest` (none: no message): the room is complete up to there. Only an answer asked from the
-    // position or below moves it, and never back; the cache is written when it moved.
-    bool advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> newest);
+    // A room that never had a complete answer but holds messages (pushed ones, its own sends) counts
+    // as complete up to its oldest one: what lies between them is asked for, not the newest page
+    // above a hole.
+    qint64 syncedUpTo() const;
+    // The server answered a load with the messages whose ids run from `oldest` to `newest` as it
+    // listed them (none: no message), asked from `askedFrom` (`next`) or, with 0, the most recent
+    // page. An answer asked from the position or below makes the room complete up to its newest (up
+    // to where it was asked from when it brought nothing); the most recent page only when it
+    // reaches down to the position, never over held messages below it. Never back; the cache is
+    // written when it moved.
+    bool advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> oldest, std::optional<qint64> newest);
 
     // ---- the cache box ----
     // "room-messages-<user>-<ledger>", key "data".

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace api_test;
 
 namespace {
@@ -123,6 +125,57 @@ TEST_F(FamilyControllerTest, ASecondLeaveSoonAfterTheFirstKeepsItsOwnWhile) {
     leaveTestRemoveAlice(world);
     EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
     EXPECT_EQ(lost.size(), 1);
+}
+
+// Alice leaves the club, by leaving or by letting go of her own member, and the server takes it, but
+// the list after it does not load: the club is off her list all the same, and neither the next list
+// nor the first of her next start tells her own leave as a ledger lost.
+TEST_F(FamilyControllerTest, ALedgerLeftHereIsNeverToldAsLostAlsoWhenTheListAfterItFailed) {
+    struct Case {
+        const char* name;
+        bool unbind;
+        bool restart;
+    };
+    const Case cases[] = {
+        {"left, the next list", false, false},
+        {"left, the next start", false, true},
+        {"own member let go of, the next list", true, false},
+        {"own member let go of, the next start", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A member of the club again (the case before left it).
+        world.server.edit([&](qbtest::ServerState& s) {
+            const auto& members = s.ledger(world.club)->members;
+            if (std::none_of(members.begin(), members.end(),
+                             [&](const auto& m) { return m.userId == world.alice && !m.deleted; })) {
+                s.addMember(world.club, "Alice", world.alice, 0, 2);
+            }
+        });
+        loadList();
+        ASSERT_NE(listedOnly(room(world.club)), nullptr);
+        auto lost = std::make_unique<QSignalSpy>(controller.get(), &FamilyController::familyLost);
+        world.server.failWithEnvelope("/family/myfamily", 50000, "busy", 1);
+        const qint64 mine = room(world.club)->myMemberId();
+        ASSERT_TRUE(c.unbind ? runTask(controller->familyMemberDisbind(world.club, mine))
+                             : runTask(controller->unfollowFamily(world.club)));
+        EXPECT_EQ(listedOnly(room(world.club)), nullptr);
+        // The while after the leave in which the server's notice of it is expected is long over.
+        clock.advance(120000);
+        if (c.restart) {
+            lost.reset();
+            runTask(manager->flushCache());
+            runTask(manager->doLogout());
+            remake({});
+            lost = std::make_unique<QSignalSpy>(controller.get(), &FamilyController::familyLost);
+            EXPECT_EQ(listedOnly(room(world.club)), nullptr) << "the stored list";
+        }
+        ASSERT_TRUE(runTask(controller->loadRemoteFamilies(true)));
+        familySettle([] { return true; });
+        EXPECT_EQ(lost->size(), 0);
+        EXPECT_EQ(listedOnly(room(world.club)), nullptr);
+        EXPECT_NE(listedOnly(room(world.home)), nullptr);
+    }
 }
 
 }  // namespace

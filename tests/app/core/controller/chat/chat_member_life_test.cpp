@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <set>
 
 using namespace chat_test;
 
@@ -251,6 +252,27 @@ qint64 memberAliceSees(Peer& alice, qint64 familyId, const QString& guid) {
     return memId;
 }
 
+// Waits until Bob lists the ledgers the server has him in, then watches his tells of a ledger lost a
+// while longer: a late one beyond `times` shows.
+void lifeExpectToldOnly(ChatServer& world, BobRun& bob, qsizetype times) {
+    const auto listMatches = [&] {
+        std::set<qint64> onServer;
+        world.server.read([&](qbtest::ServerState& s) {
+            for (const qbtest::LedgerRecord* ledger : s.ledgersOf(world.bob)) {
+                onServer.insert(ledger->familyId);
+            }
+        });
+        std::set<qint64> listed;
+        for (const auto& room : bob.families->families()) {
+            listed.insert(room->familyId());
+        }
+        return onServer == listed;
+    };
+    EXPECT_TRUE(waitUntil(listMatches, kPeerCapMs)) << "Bob's list is the server's";
+    EXPECT_FALSE(waitUntil([&] { return bob.lost->count() > times; }, 1500)) << "told again";
+    EXPECT_EQ(bob.lost->count(), times);
+}
+
 }  // namespace member_life
 
 using namespace member_life;
@@ -410,7 +432,7 @@ TEST_F(MemberLifeTripOpenTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerC
 
     ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
-    spinMs(300);
+    lifeExpectToldOnly(world, bob, 1);
     ASSERT_EQ(bob.lost->count(), 1);
     EXPECT_EQ(bob.lost->at(0).at(0).toLongLong(), life.trip);
     EXPECT_EQ(bob.lost->at(0).at(1).toString(), QStringLiteral("旅行"));
@@ -431,8 +453,7 @@ TEST_F(MemberLifeTripOpenTest, AMemberRemovedByTheManagerIsToldOnceAndTheLedgerC
     SendFailures told(*home);
     ASSERT_TRUE(runTask(home->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(world.home) && bob.lost->count() == 2; }, kPeerCapMs));
-    spinMs(300);
-    EXPECT_EQ(bob.lost->count(), 2);
+    lifeExpectToldOnly(world, bob, 2);
     EXPECT_EQ(bob.lost->at(1).at(1).toString(), QStringLiteral("我们家"));
     EXPECT_TRUE(told.failures.empty()) << "the raw refusal is not told to the room";
     alice.quit();
@@ -461,7 +482,7 @@ TEST_F(MemberLifeTripOpenTest, AMemberRemovedAgainAfterComingBackIsToldAgain) {
     ASSERT_TRUE(lifeAskOk(alice, QStringLiteral("remove %1 %2").arg(life.trip).arg(life.bobMemberIn(life.trip))));
     EXPECT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() == 2; }, kPeerCapMs))
         << "told " << bob.lost->count() << " time(s); listed: " << bob.listed(life.trip);
-    spinMs(300);
+    lifeExpectToldOnly(world, bob, 2);
     ASSERT_EQ(bob.lost->count(), 2);
     EXPECT_EQ(bob.lost->at(1).at(1).toString(), QStringLiteral("旅行"));
     alice.quit();
@@ -484,9 +505,9 @@ TEST_F(MemberLifeTripOpenTest, ARemovalRacingAPostIsToldOnce) {
     ASSERT_TRUE(runTask(scene.open->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
     ASSERT_TRUE(waitUntil([&] { return lifeRequestsWith(world, "/family/detail", world.bobToken) >= 2; }, kPeerCapMs));
     ASSERT_TRUE(waitUntil([&] { return !bob.listed(life.trip) && bob.lost->count() > 0; }, kPeerCapMs));
-    // The later answer's hold, to see that it tells nothing more.
-    spinMs(1200);
-    EXPECT_EQ(bob.lost->count(), 1);
+    // Both details answered (the later one is held a second), then a quiet while: it tells
+    // nothing more.
+    lifeExpectToldOnly(world, bob, 1);
     EXPECT_EQ(gone.count(), 1);
     EXPECT_EQ(bob.closer->closed.count(life.trip), 1);
     EXPECT_EQ(lifeRequestsWith(world, "/family/myfamily", world.bobToken), 1u);

@@ -50,14 +50,15 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
     EXPECT_EQ(cachedAtFirstRequest, 5);
     EXPECT_EQ(requestsAtFirstStep, requestsBefore);
     EXPECT_EQ(second.list(world.home).length(), 7);
-    EXPECT_EQ(second.chat->roomData().find(world.home)->remoteLoadCount, 1);
+    // The two new ones, then the answer that says nothing more is there.
+    EXPECT_EQ(second.chat->roomData().find(world.home)->remoteLoadCount, 2);
     EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(), NetworkStatus::connecting);
     EXPECT_EQ(second.neighbours->calls,
               QStringList({"autoLoadCommon", "loadUserProfile", "loadRemoteFamilies", "connectStream",
                            "processInvitations"}));
     // A second init loads nothing.
     EXPECT_EQ(answer(runTask(second.chat->sync().init())), "loadedAlready");
-    EXPECT_EQ(listRequests(), requestsBefore + 1);
+    EXPECT_EQ(listRequests(), requestsBefore + 2);
 }
 
 TEST(ChatSyncConnectivityTest, AnswersTheFirstConnectionThereOrOffline) {
@@ -208,10 +209,12 @@ TEST_F(LoadingTest, ARefusedListSplitsOnlyOverALedgerTheServerRefuses) {
         ChatClient client(world, folder.path());
         client.loadRooms();
         ASSERT_EQ(client.chat->sync().getFamilyMessageRequest().size(), 2);
-        // The detail takes its time: a refusal meanwhile finds its reload on the way.
+        // The detail is held until the test lets it go: a refusal meanwhile finds its reload on the
+        // way.
         client.neighbours->fetchesDetail = true;
-        world.server.delayAnswers("/family/detail", std::chrono::milliseconds(1000));
+        world.server.delayAnswers("/family/detail", qbtest::TestServer::maxDelay);
         const std::size_t before = world.server.http().requestsTo("/api/chat/message/list").size();
+        const std::size_t detailsBefore = world.server.http().requestsTo("/api/family/detail").size();
         c.arrange();
         EXPECT_FALSE(runTask(client.chat->sync().loadAllRoomsMessages()));
         // A send refused in the refused ledger meanwhile asks for no second detail.
@@ -219,8 +222,15 @@ TEST_F(LoadingTest, ARefusedListSplitsOnlyOverALedgerTheServerRefuses) {
             auto controller = client.chat->getChatRoomController(trip);
             ASSERT_NE(controller, nullptr);
             EXPECT_TRUE(runTask(controller->doSendMessage(std::nullopt, QStringLiteral("还在吗"))));
+            const QString guid = client.list(trip).last().guid();
+            // Refused and handled: a second detail would have been asked by now.
+            EXPECT_TRUE(waitUntil([&] { return client.statusOf(trip, guid) == ChatSendStatus::error; }, 8000));
+            flushEvents();
+            // Let go of the detail once it is held (a release ends only the holds of requests seen).
+            EXPECT_TRUE(waitUntil(
+                [&] { return world.server.http().requestsTo("/api/family/detail").size() > detailsBefore; }, 8000));
         }
-        spinMs(1500);
+        world.server.http().releaseHeld();
         std::vector<std::string> calls;
         const auto requests = world.server.http().requestsTo("/api/chat/message/list");
         for (std::size_t i = before; i < requests.size(); ++i) {

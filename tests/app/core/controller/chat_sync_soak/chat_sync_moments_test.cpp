@@ -77,7 +77,8 @@ TEST_F(SyncMomentsTest, AMessagePushedDuringTheCatchUpDoesNotHideTheOnesMissedBe
     ASSERT_NO_FATAL_FAILURE(outage());
     alicePosts("m1");
     alicePosts("m2");
-    world.server.delayAnswers("/family/myfamily", std::chrono::milliseconds(1500), 1);
+    // Held until m3 came live, however long that takes.
+    world.server.delayAnswers("/family/myfamily", qbtest::TestServer::maxDelay, 1);
     const int before = int(world.server.http().requestsTo("/api/family/myfamily").size());
     ASSERT_TRUE(bobBack());
     ASSERT_TRUE(waitUntil(
@@ -85,6 +86,7 @@ TEST_F(SyncMomentsTest, AMessagePushedDuringTheCatchUpDoesNotHideTheOnesMissedBe
         << "the catch-up asks for the ledger list";
     const qint64 m3 = alicePosts("m3");
     ASSERT_TRUE(waitUntil([&] { return bobIds().back() == m3; }, kPeerCapMs)) << "m3 came live";
+    world.server.http().releaseHeld();
     expectBobHoldsTheServersList();
 }
 
@@ -109,11 +111,16 @@ TEST_F(SyncMomentsTest, AnOwnSendAboveAMissedMessageThenARestartStillLoadsIt) {
 TEST_F(SyncMomentsTest, AMessagePostedBetweenTheStartsLoadAndTheStreamsOpenLoads) {
     ASSERT_TRUE(bobBack());
     alicePosts("before");
-    world.server.delayAnswers(qbtest::LoopbackServer::kEventStreamPath, std::chrono::milliseconds(1500), 1);
+    // The connect is held until "between" was posted, however long the start takes.
+    const auto connects = [&] { return world.server.http().requestsTo(qbtest::LoopbackServer::kEventStreamPath).size(); };
+    const std::size_t connectsAtStart = connects();
+    world.server.delayAnswers(qbtest::LoopbackServer::kEventStreamPath, qbtest::TestServer::maxDelay, 1);
     startBob();
     ASSERT_TRUE(waitUntil([&] { return bob->started->done(); }, kPeerCapMs)) << "the start's load";
     ASSERT_FALSE(bob->connected());
     alicePosts("between");
+    ASSERT_TRUE(waitUntil([&] { return connects() > connectsAtStart; }, kPeerCapMs)) << "the connect is held";
+    world.server.http().releaseHeld();
     // No time of Bob's passes: the held connect itself opens the stream.
     ASSERT_TRUE(waitUntil([&] { return bob->connected(); }, kPeerCapMs));
     alicePosts("after");
@@ -127,13 +134,16 @@ TEST_F(SyncMomentsTest, AReconnectDuringALoadIsCaughtUpAfterIt) {
     alicePosts("before");
     ASSERT_TRUE(waitUntil([&] { return bobIds() == serverIds(); }, kPeerCapMs));
     const int before = listRequests();
-    world.server.holdMadeAnswers("/chat/message/list", std::chrono::milliseconds(1500), 1);
+    // The load's answer is held until the stream is back, however long that takes.
+    world.server.holdMadeAnswers("/chat/message/list", qbtest::TestServer::maxDelay, 1);
     auto load = StartedTask<ChatSyncResult<>>::start(bob->client->chat->sync().loadRemote(true));
     ASSERT_TRUE(waitUntil([&] { return listRequests() > before; }, kPeerCapMs));
     bob->stream->sse->disconnect();
     alicePosts("while the stream was away");
     runTask(bob->stream->sse->connect(true));
     ASSERT_TRUE(waitUntil([&] { return bob->connected(); }, kPeerCapMs));
+    ASSERT_FALSE(load.done());
+    world.server.http().releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return load.done(); }, kPeerCapMs));
     expectBobHoldsTheServersList();
 }
