@@ -373,10 +373,22 @@ private:
             << "the texts reached Bob live";
         _connectsBefore = _bob->stream->sse->totalConnectCount();
         _world.server.stop();
-        _world.server.postText(_world.home, _world.aliceMember, text("long-missed", 1).toStdString());
-        _world.server.postText(_world.home, _world.aliceMember, text("long-missed", 2).toStdString());
+        const qint64 first = _world.server.postText(_world.home, _world.aliceMember, text("long-missed", 1).toStdString());
+        const qint64 second = _world.server.postText(_world.home, _world.aliceMember, text("long-missed", 2).toStdString());
         EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        // The catch-up brings them, not some later load.
+        const std::string firstEntry = std::to_string(first) + ":", secondEntry = std::to_string(second) + ":";
+        EXPECT_TRUE(waitWhileBobsTimeRuns(
+            [&] {
+                const auto list = _bob->listOf(_world.home);
+                const auto has = [&](const std::string& entry) {
+                    return std::any_of(list.cbegin(), list.cend(), [&](const std::string& m) { return m.rfind(entry, 0) == 0; });
+                };
+                return has(firstEntry) && has(secondEntry);
+            },
+            kPeerCapMs))
+            << "Bob's catch-up stopped after one answer";
     }
 
     // While Bob's application is closed, Alice edits a charge of hers (perhaps while the server is
@@ -461,8 +473,10 @@ private:
         spinMs(upTo(1000));
         EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
-        _bob->post(_trip, text("b-rejoined", 1));
+        const QString rejoined = _bob->post(_trip, text("b-rejoined", 1));
         alicePost(_trip, text("a-bob-rejoined", 1));
+        EXPECT_TRUE(bobSentWithin({QString::number(_trip) + QLatin1Char(' ') + rejoined}))
+            << "Bob's post after he joined again went out";
     }
 
     // The network is cut while both post: a first send of Bob's early in the cut, and one (and an
@@ -523,7 +537,7 @@ private:
             EXPECT_TRUE(setLoopbackUp(false));
         } else {
             _world.server.stop();
-            EXPECT_TRUE(_silent.take(_port)) << "the port was taken meanwhile";
+            EXPECT_TRUE(waitUntil([this] { return _silent.take(_port); }, kPeerCapMs)) << "the port was taken meanwhile";
         }
     }
     void endCut() {

@@ -113,7 +113,9 @@ bool SilentPort::take(int port) {
         return false;
     }
     const int yes = 1;
+    // As the server binds: its connections that are still closing share the port.
     ::setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(_fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
