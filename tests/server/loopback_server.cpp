@@ -131,6 +131,11 @@ void LoopbackServer::failWithStatus(const std::string& path, int httpStatus, con
     scriptFor(_http, requestPath(path), Reply::raw(httpStatus, text, "text/plain;charset=utf-8"), times);
 }
 
+void LoopbackServer::failForUser(const std::string& path, qint64 userId, int httpStatus, const std::string& text,
+                                 int times) {
+    _context->failForUser(requestPath(path), userId, httpStatus, text, times);
+}
+
 void LoopbackServer::failWithEnvelope(const std::string& path, int code, const std::string& message, int times) {
     scriptFor(_http, requestPath(path), Reply::fail(code, message), times);
 }
@@ -198,6 +203,7 @@ void LoopbackServer::clearFailures() {
     _events.setCloseAfter(0);
     _context->pingFailureCode = 0;
     _context->textCoordinates = false;
+    _context->clearUserFailures();
 }
 
 }  // namespace qbtest

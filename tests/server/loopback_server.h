@@ -90,6 +90,9 @@ public:
     void failWith503(const std::string& path, int times);
     // Requests to `path` answer this HTTP status with a text body (`times` of them, or all).
     void failWithStatus(const std::string& path, int httpStatus, const std::string& text, int times = kAlways);
+    // The next `times` requests of user `userId` to `path` answer this HTTP status with a text body
+    // (a server busy for one user while it answers the others).
+    void failForUser(const std::string& path, qint64 userId, int httpStatus, const std::string& text, int times);
     // Requests to `path` answer an envelope with status false and this code.
     void failWithEnvelope(const std::string& path, int code, const std::string& message, int times = kAlways);
     // Requests to `path` answer an envelope with status true and no data.

@@ -104,6 +104,12 @@ void ServerContext::api(const std::string& method, const std::string& path, Acce
                 }
             }
         }
+        for (UserFailure& failure : _userFailures) {
+            if (failure.times > 0 && failure.userId == call.userId && failure.path == request.path) {
+                --failure.times;
+                return Reply::raw(failure.httpStatus, failure.text, "text/plain;charset=utf-8");
+            }
+        }
         Reply reply = endpoint(call);
         if (call.changed) {
             saveLocked();
@@ -111,6 +117,17 @@ void ServerContext::api(const std::string& method, const std::string& path, Acce
         sendPushesLocked();
         return reply;
     });
+}
+
+void ServerContext::failForUser(const std::string& path, qint64 userId, int httpStatus, const std::string& text,
+                                int times) {
+    std::lock_guard lock(_mutex);
+    _userFailures.push_back({path, userId, httpStatus, text, times});
+}
+
+void ServerContext::clearUserFailures() {
+    std::lock_guard lock(_mutex);
+    _userFailures.clear();
 }
 
 bool ServerContext::useStateFile(const std::string& path) {

@@ -114,6 +114,10 @@ public:
     std::atomic<int> pingFailureCode{0};
     // A stream's connect first sends what came after each ledger's position in its body.
     std::atomic<bool> replayOnConnect{true};
+    // The next `times` calls of user `userId` to API path `path` (e.g. "/api/chat/message/list")
+    // answer this HTTP status with a text body; the other users' calls are answered as usual.
+    void failForUser(const std::string& path, qint64 userId, int httpStatus, const std::string& text, int times);
+    void clearUserFailures();
 
     // ---- pushes (with the state locked) ----
     // The message to every member user of the ledger, each seeing their own "read" flag, as event
@@ -152,6 +156,14 @@ private:
     std::vector<PendingPush> _pendingPushes;
     std::function<void(qint64, const std::string&)> _pushObserver;
     std::vector<std::string> _refusedWithoutToken;
+    struct UserFailure {
+        std::string path;
+        qint64 userId = 0;
+        int httpStatus = 500;
+        std::string text;
+        int times = 0;
+    };
+    std::vector<UserFailure> _userFailures;
 };
 
 // Failed envelopes the endpoints answer.

@@ -1,13 +1,20 @@
 // Two clients of one loopback server, round after round of what a shared ledger lives through: the
 // server goes down and comes back while both post, the ledger list is held while a client catches
 // up, the stream's connect is held after a start, a client posts above messages it missed, and
-// either client restarts at any of these moments. Bob runs here, his stream's supervisor on a fake
+// either client restarts at any of these moments. Besides, once each at a round drawn from the seed:
+// a new ledger whose first loads fail while its first texts arrive live (a room that never had a
+// complete answer), more messages than one answer carries, a recall and an edit while one client
+// is away (each client once), a leave and a rejoin during an outage, and two network cuts with
+// sends made while the event stream retries. Bob runs here, his stream's supervisor on a fake
 // clock the test moves; Alice runs in a second process of this program, on a clock of her own that
-// runs fast. The rounds are drawn from a seed. At the end each client's
-// list of each ledger is the server's: every message once, in the server's order, none failed.
+// runs fast. At the end each client's list of each ledger is the server's: every message once, in
+// the server's order, each charge with its last amount, none failed or still sending.
 //
+// The network cut takes the loopback link of a network namespace of the test's own down where the
+// system allows one, and otherwise takes the server's port with a listener that never answers.
 // QB_SOAK_SEED and QB_SOAK_ROUNDS choose other seeds and more rounds.
 
+#include "tests/app/core/controller/chat_sync_soak/network_cut.h"
 #include "tests/app/core/controller/chat_sync_soak/sync_client.h"
 
 #include "tests/app/utils/sse_client/sse_test_support.h"
@@ -15,6 +22,8 @@
 
 #include <QDir>
 
+#include <map>
+#include <numeric>
 #include <random>
 
 using namespace chat_test;
@@ -22,7 +31,13 @@ using namespace chat_test;
 namespace sync_soak {
 
 const char* const kSoakPeer = "QB_SYNC_SOAK_PEER";
+// Set in the run of the soak inside a network namespace of its own.
+const char* const kSoakNamespaced = "QB_SYNC_SOAK_NAMESPACED";
 constexpr int kSoakCapMs = 90000;
+// More messages than one answer of the server carries.
+constexpr int kLongCatchUp = 520;
+// What a room that never had a complete answer misses: more than one page of the newest.
+constexpr int kMissedByNewRoom = 30;
 
 std::vector<std::string> listJson(const Json& list) {
     std::vector<std::string> out;
@@ -34,8 +49,10 @@ std::vector<std::string> listJson(const Json& list) {
 
 // ---- Alice, in the peer process
 
-// "post <ledger> <text>" (the guid at once), "restart", "state <ledger>..." (whether her stream is
-// connected, and each ledger's list after paging back to its first page).
+// "post <ledger> <text>" and "charge <ledger> <cents>" (the guid at once), "edit <ledger> <guid>
+// <cents>", "recall <ledger> <guid>" ("done": whether the server took it), "sent <ledger> <guid>",
+// "restart", "down" and "up" (her application ends, and starts again), "state <ledger>..." (whether
+// her stream is connected, and each ledger's list after paging back to its first page).
 TEST(SyncSoakPeer, Alice) {
     const QByteArray text = qgetenv(kSoakPeer);
     if (text.isEmpty()) {
@@ -71,17 +88,33 @@ TEST(SyncSoakPeer, Alice) {
         }
         const QStringList words = q(command).split(QLatin1Char(' '));
         Json answer{{"ok", true}};
-        if (words.value(0) == QLatin1String("post")) {
-            answer["guid"] = alice->post(words.value(1).toLongLong(), words.mid(2).join(QLatin1Char(' '))).toStdString();
-        } else if (words.value(0) == QLatin1String("restart")) {
+        const QString& verb = words.value(0);
+        const qint64 ledger = words.value(1).toLongLong();
+        if (verb != QLatin1String("up") && !alice) {
+            answer = Json{{"ok", false}, {"down", command}};
+        } else if (verb == QLatin1String("post")) {
+            answer["guid"] = alice->post(ledger, words.mid(2).join(QLatin1Char(' '))).toStdString();
+        } else if (verb == QLatin1String("charge")) {
+            answer["guid"] = alice->charge(ledger, words.value(2).toLongLong()).toStdString();
+        } else if (verb == QLatin1String("edit")) {
+            answer["done"] = alice->edit(ledger, words.value(2), words.value(3).toLongLong());
+        } else if (verb == QLatin1String("recall")) {
+            answer["done"] = alice->recall(ledger, words.value(2));
+        } else if (verb == QLatin1String("sent")) {
+            answer["sent"] = alice->sent(ledger, words.value(2));
+        } else if (verb == QLatin1String("restart") || verb == QLatin1String("down")) {
             alice.reset();
+            if (verb == QLatin1String("restart")) {
+                alice = std::make_unique<SoakRun>(root, folder, user, token);
+            }
+        } else if (verb == QLatin1String("up")) {
             alice = std::make_unique<SoakRun>(root, folder, user, token);
-        } else if (words.value(0) == QLatin1String("state")) {
+        } else if (verb == QLatin1String("state")) {
             answer["connected"] = alice->connected();
             Json lists = Json::object();
-            for (const QString& ledger : words.mid(1)) {
-                alice->pageBack(ledger.toLongLong(), clock);
-                lists[ledger.toStdString()] = alice->listOf(ledger.toLongLong());
+            for (const QString& id : words.mid(1)) {
+                alice->pageBack(id.toLongLong(), clock);
+                lists[id.toStdString()] = alice->listOf(id.toLongLong());
             }
             answer["lists"] = std::move(lists);
         } else {
@@ -94,9 +127,15 @@ TEST(SyncSoakPeer, Alice) {
 
 // ---- the soak, here
 
+// What the soak plays once, each at a round of its own drawn from the seed.
+enum class Moment { newRoomBusy, longCatchUp, bobAway, aliceAway, leaveAndRejoin, cutEarlySend, cutStreamRetry };
+const std::vector<Moment> kMoments{Moment::newRoomBusy,    Moment::longCatchUp,  Moment::bobAway,
+                                   Moment::aliceAway,      Moment::leaveAndRejoin, Moment::cutEarlySend,
+                                   Moment::cutStreamRetry};
+
 class SyncSoak {
 public:
-    explicit SyncSoak(unsigned seed) : _random(seed), _seed(seed) {
+    SyncSoak(unsigned seed, bool namespaced) : _random(seed), _seed(seed), _namespaced(namespaced) {
         _world.server.edit([this](qbtest::ServerState& s) {
             _trip = s.addLedger("旅行", "CNY", _world.alice, "Alice");
             s.addMember(_trip, "Bob", _world.bob, 0, 2);
@@ -121,14 +160,20 @@ public:
         return bobBack();
     }
 
+    // Places each moment at a round of its own among the first `rounds` (at least as many as there
+    // are moments).
+    void plan(int rounds) {
+        std::vector<int> order(std::size_t(std::max(rounds, int(kMoments.size()))));
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), _random);
+        for (std::size_t i = 0; i < kMoments.size(); ++i) {
+            _planned[order[i]] = kMoments[i];
+        }
+    }
+
     // One round of the soak; `where` names the moments it went through (for a failure's message).
     void round(int number, std::string& where) {
-        const auto chance = [this](double p) { return std::bernoulli_distribution(p)(_random); };
-        const auto upTo = [this](int most) { return std::uniform_int_distribution<int>(0, most)(_random); };
-        const auto ledger = [this] { return _ledgers[std::uniform_int_distribution<std::size_t>(0, 1)(_random)]; };
-        const auto text = [&](const char* who, int i) {
-            return QStringLiteral("r%1 %2 %3").arg(number).arg(QString::fromLatin1(who)).arg(i);
-        };
+        _round = number;
         where = "round " + std::to_string(number) + ":";
         // The client stays right whether or not the server sends a new stream what came after the
         // positions its connect names.
@@ -170,11 +215,7 @@ public:
         }
         if (!own.isEmpty() && chance(0.5)) {
             where += " own-sends-confirmed";
-            waitUntil([&] {
-                return std::all_of(own.cbegin(), own.cend(), [&](const QString& sent) {
-                    return _bob->sent(sent.section(QLatin1Char(' '), 0, 0).toLongLong(), sent.section(QLatin1Char(' '), 1));
-                });
-            }, kPeerCapMs);
+            waitUntil([&] { return bobSent(own); }, kPeerCapMs);
         }
         if (chance(0.3)) {
             // Bob's application ends and starts again instead of reconnecting.
@@ -205,9 +246,12 @@ public:
             aliceAsk("restart");
         }
         spinMs(upTo(300));
+        if (const auto planned = _planned.find(number); planned != _planned.end()) {
+            play(planned->second, where);
+        }
     }
 
-    // Both clients hold the server's list of each ledger; the first difference otherwise.
+    // Both clients hold the server's list of each ledger; the differences otherwise.
     std::string converge() {
         _world.server.clearFailures();
         std::string difference;
@@ -234,13 +278,329 @@ public:
     unsigned seed() const { return _seed; }
 
 private:
-    void alicePost(qint64 familyId, const QString& text) {
-        aliceAsk(QStringLiteral("post %1 %2").arg(familyId).arg(text).toStdString());
+    bool chance(double p) { return std::bernoulli_distribution(p)(_random); }
+    int upTo(int most) { return std::uniform_int_distribution<int>(0, most)(_random); }
+    qint64 ledger() { return _ledgers[std::uniform_int_distribution<std::size_t>(0, 1)(_random)]; }
+    QString text(const char* who, int i) const {
+        return QStringLiteral("r%1 %2 %3").arg(_round).arg(QString::fromLatin1(who)).arg(i);
+    }
+
+    void play(Moment moment, std::string& where) {
+        switch (moment) {
+        case Moment::newRoomBusy:
+            newRoomBusy(where);
+            break;
+        case Moment::longCatchUp:
+            longCatchUp(where);
+            break;
+        case Moment::bobAway:
+            bobAway(where);
+            break;
+        case Moment::aliceAway:
+            aliceAway(where);
+            break;
+        case Moment::leaveAndRejoin:
+            leaveAndRejoin(where);
+            break;
+        case Moment::cutEarlySend:
+        case Moment::cutStreamRetry:
+            cut(moment == Moment::cutStreamRetry, where);
+            break;
+        }
+    }
+
+    // A new ledger whose message lists are answered "busy" to Bob while his stream connects and its
+    // first texts reach him live; then more than a page of texts while he cannot hear them (his
+    // application closed, or the server down). His room holds messages but never had a complete
+    // answer.
+    void newRoomBusy(std::string& where) {
+        const std::string name = "新账本" + std::to_string(_round);
+        const qint64 fresh = _world.server.edit([&](qbtest::ServerState& s) {
+            const qint64 id = s.addLedger(name, "CNY", _world.alice, "Alice");
+            s.addMember(id, "Bob", _world.bob, 0, 2);
+            return id;
+        });
+        _ledgers.push_back(fresh);
+        // Alice has it from her start; the server sends nobody what came before a connect.
+        aliceAsk("restart");
+        _world.server.setReplayOnConnect(false);
+        _world.server.failForUser("/chat/message/list", _world.bob, 500, "busy", 1000);
+        restartBob();
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        const qint64 aliceIn = memberOf(fresh, _world.alice);
+        for (int i = 1; i <= 3; ++i) {
+            _world.server.postText(fresh, aliceIn, text("live", i).toStdString());
+        }
+        EXPECT_TRUE(waitUntil([&] { return _bob->listOf(fresh).size() >= 3; }, kPeerCapMs))
+            << "the first texts of the new ledger reached Bob live";
+        _world.server.clearFailures();
+        const bool closed = chance(0.5);
+        where += closed ? " new-room-busy-closed" : " new-room-busy-outage";
+        if (closed) {
+            _connectsBefore = 0;
+            _bob.reset();
+        } else {
+            _connectsBefore = _bob->stream->sse->totalConnectCount();
+            _world.server.stop();
+        }
+        for (int i = 1; i <= kMissedByNewRoom; ++i) {
+            _world.server.postText(fresh, aliceIn, text("missed", i).toStdString());
+        }
+        if (closed) {
+            _bob = std::make_unique<SoakRun>(q(_world.server.rootUrl()), _bobDir.path(), _world.bob, _world.bobToken);
+        } else {
+            EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+        }
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+    }
+
+    // More texts pushed live than one answer carries (pushed messages move no position), then an
+    // outage with two more: the catch-up must ask until nothing is left.
+    void longCatchUp(std::string& where) {
+        where += " long-catch-up";
+        _world.server.setReplayOnConnect(false);
+        qint64 last = 0;
+        for (int i = 1; i <= kLongCatchUp; ++i) {
+            last = _world.server.postText(_world.home, _world.aliceMember, text("long", i).toStdString());
+        }
+        const std::string lastEntry = std::to_string(last) + ":";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto list = _bob->listOf(_world.home);
+                return !list.empty() && list.back().rfind(lastEntry, 0) == 0;
+            },
+            kSoakCapMs))
+            << "the texts reached Bob live";
+        _connectsBefore = _bob->stream->sse->totalConnectCount();
+        _world.server.stop();
+        const qint64 first = _world.server.postText(_world.home, _world.aliceMember, text("long-missed", 1).toStdString());
+        const qint64 second = _world.server.postText(_world.home, _world.aliceMember, text("long-missed", 2).toStdString());
+        EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        // The catch-up brings them, not some later load.
+        const std::string firstEntry = std::to_string(first) + ":", secondEntry = std::to_string(second) + ":";
+        EXPECT_TRUE(waitWhileBobsTimeRuns(
+            [&] {
+                const auto list = _bob->listOf(_world.home);
+                const auto has = [&](const std::string& entry) {
+                    return std::any_of(list.cbegin(), list.cend(), [&](const std::string& m) { return m.rfind(entry, 0) == 0; });
+                };
+                return has(firstEntry) && has(secondEntry);
+            },
+            kPeerCapMs))
+            << "Bob's catch-up stopped after one answer";
+    }
+
+    // While Bob's application is closed, Alice edits a charge of hers (perhaps while the server is
+    // down: her edit waits in her outbox) and recalls a text; Bob starts again.
+    void bobAway(std::string& where) {
+        where += " bob-away-edit-recall";
+        const QString charge = aliceGuid(aliceAsk("charge " + std::to_string(_world.home) + " 1234"));
+        const QString recalled = alicePost(_world.home, text("a-to-recall", 1));
+        EXPECT_TRUE(aliceSent(_world.home, charge) && aliceSent(_world.home, recalled)) << "Alice's posts went out";
+        EXPECT_TRUE(waitUntil([&] { return holds(_bob->listOf(_world.home), {charge, recalled}); }, kPeerCapMs))
+            << "Bob has them";
+        _connectsBefore = 0;
+        _bob.reset();
+        const std::string edit = "edit " + std::to_string(_world.home) + " " + charge.toStdString() + " 5678";
+        if (chance(0.5)) {
+            where += " (edit while the server is down)";
+            _world.server.stop();
+            aliceAsk(edit);
+            spinMs(upTo(1000));
+            EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+        } else {
+            aliceAsk(edit);
+        }
+        EXPECT_TRUE(aliceSent(_world.home, charge)) << "Alice's edit went out";
+        const auto recall = aliceAsk("recall " + std::to_string(_world.home) + " " + recalled.toStdString());
+        EXPECT_TRUE(recall && recall->value("done", false)) << "Alice's recall was taken";
+        alicePost(_world.home, text("a-after-recall", 1));
+        _bob = std::make_unique<SoakRun>(q(_world.server.rootUrl()), _bobDir.path(), _world.bob, _world.bobToken);
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+    }
+
+    // The same the other way: Bob edits and recalls while Alice's application is closed.
+    void aliceAway(std::string& where) {
+        where += " alice-away-edit-recall";
+        const QString charge = _bob->charge(_world.home, 2345);
+        const QString recalled = _bob->post(_world.home, text("b-to-recall", 1));
+        EXPECT_TRUE(waitUntil([&] { return _bob->sent(_world.home, charge) && _bob->sent(_world.home, recalled); },
+                              kPeerCapMs))
+            << "Bob's posts went out";
+        waitUntil(
+            [&] {
+                const auto state = _alice->ask("state " + std::to_string(_world.home));
+                return state && holds(listJson((*state)["lists"][std::to_string(_world.home)]), {charge, recalled});
+            },
+            kPeerCapMs);
+        aliceAsk("down");
+        if (chance(0.5)) {
+            where += " (edit while the server is down)";
+            _connectsBefore = _bob->stream->sse->totalConnectCount();
+            _world.server.stop();
+            EXPECT_TRUE(_bob->edit(_world.home, charge, 6789)) << "Bob's edit was taken";
+            spinMs(upTo(1000));
+            EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+            EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        } else {
+            EXPECT_TRUE(_bob->edit(_world.home, charge, 6789)) << "Bob's edit was taken";
+        }
+        EXPECT_TRUE(bobSentWithin(QStringList{QString::number(_world.home) + QLatin1Char(' ') + charge}))
+            << "Bob's edit went out";
+        EXPECT_TRUE(_bob->recall(_world.home, recalled)) << "Bob's recall was taken";
+        _bob->post(_world.home, text("b-after-recall", 1));
+        aliceAsk("up");
+    }
+
+    // During an outage Bob leaves the trip ledger (from another device), Alice posts there, and Bob
+    // joins again (a member of his own anew); then Bob posts there.
+    void leaveAndRejoin(std::string& where) {
+        where += " leave-rejoin-during-outage";
+        const qint64 aliceIn = memberOf(_trip, _world.alice);
+        _connectsBefore = _bob->stream->sse->totalConnectCount();
+        _world.server.stop();
+        _world.server.edit([&](qbtest::ServerState& s) {
+            for (auto& member : s.ledger(_trip)->members) {
+                if (member.userId == _world.bob) {
+                    member.deleted = true;
+                }
+            }
+        });
+        _world.server.postText(_trip, aliceIn, text("while-bob-left", 1).toStdString());
+        _world.server.edit([&](qbtest::ServerState& s) { s.addMember(_trip, "Bob", _world.bob, 0, 2); });
+        _world.server.postText(_trip, aliceIn, text("bob-rejoined", 1).toStdString());
+        spinMs(upTo(1000));
+        EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        const QString rejoined = _bob->post(_trip, text("b-rejoined", 1));
+        alicePost(_trip, text("a-bob-rejoined", 1));
+        EXPECT_TRUE(bobSentWithin({QString::number(_trip) + QLatin1Char(' ') + rejoined}))
+            << "Bob's post after he joined again went out";
+    }
+
+    // The network is cut while both post: a first send of Bob's early in the cut, and one (and an
+    // edit) while his stream's reconnect attempt is connecting, or about three seconds after the
+    // first; the cut lasts past the connect's time-out; either client may restart in it. Every send
+    // ends once the network is back.
+    void cut(bool duringRetry, std::string& where) {
+        where += duringRetry ? " cut-sends-during-stream-retry" : " cut-sends-after-early-send";
+        where += _namespaced ? " (link down)" : " (silent port)";
+        const QString charge = _bob->charge(_world.home, 3456);
+        EXPECT_TRUE(bobSentWithin({QString::number(_world.home) + QLatin1Char(' ') + charge})) << "Bob's charge went out";
+        _connectsBefore = _bob->stream->sse->totalConnectCount();
+        const qint64 connects = _connectsBefore;
+        beginCut();
+        QStringList own;
+        const auto bobPosts = [&](const char* who) {
+            const qint64 in = ledger();
+            if (const QString guid = _bob->post(in, text(who, 1)); !guid.isEmpty()) {
+                own << QString::number(in) + QLatin1Char(' ') + guid;
+            }
+        };
+        bobPosts("b-cut-early");
+        alicePost(ledger(), text("a-cut-early", 1));
+        if (duringRetry) {
+            // Bob's time runs until his stream's supervisor is connecting again.
+            const bool connecting = waitWhileBobsTimeRuns(
+                [&] {
+                    return _bob->stream->sse->sseStatus() == SSEConnectionStatus::connecting &&
+                           _bob->stream->sse->totalConnectCount() > connects;
+                },
+                kPeerCapMs, 5000);
+            where += connecting ? "" : " (the stream never tried again)";
+        } else {
+            waitWhileBobsTimeRuns([] { return false; }, 3000);
+        }
+        bobPosts("b-cut-retry");
+        EXPECT_TRUE(_bob->edit(_world.home, charge, 4567)) << "Bob's edit was taken";
+        own << QString::number(_world.home) + QLatin1Char(' ') + charge;
+        alicePost(ledger(), text("a-cut-retry", 1));
+        if (chance(0.25)) {
+            where += " bob-restart-cut";
+            restartBob();
+        }
+        if (chance(0.25)) {
+            where += " alice-restart-cut";
+            aliceAsk("restart");
+        }
+        // Past the connect's time-out, the stream retrying all along.
+        waitWhileBobsTimeRuns([] { return false; }, 6000 + upTo(3000));
+        bobPosts("b-cut-late");
+        endCut();
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        EXPECT_TRUE(bobSentWithin(own)) << "a send Bob made during the cut never ended";
+    }
+
+    void beginCut() {
+        if (_namespaced) {
+            EXPECT_TRUE(setLoopbackUp(false));
+        } else {
+            _world.server.stop();
+            EXPECT_TRUE(waitUntil([this] { return _silent.take(_port); }, kPeerCapMs)) << "the port was taken meanwhile";
+        }
+    }
+    void endCut() {
+        if (_namespaced) {
+            EXPECT_TRUE(setLoopbackUp(true));
+        } else {
+            _silent.release();
+            EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+        }
+    }
+
+    QString alicePost(qint64 familyId, const QString& text) {
+        return aliceGuid(aliceAsk(QStringLiteral("post %1 %2").arg(familyId).arg(text).toStdString()));
+    }
+    static QString aliceGuid(const std::optional<Json>& answer) {
+        return answer ? q(answer->value("guid", std::string())) : QString();
     }
     std::optional<Json> aliceAsk(const std::string& command) {
         const auto answer = _alice->ask(command);
         EXPECT_TRUE(answer && answer->value("ok", false)) << command << ": " << _alice->errors().toStdString();
         return answer;
+    }
+    // Whether Alice's post (or her edit of it) is confirmed, within the cap.
+    bool aliceSent(qint64 familyId, const QString& guid) {
+        const std::string ask = "sent " + std::to_string(familyId) + " " + guid.toStdString();
+        return !guid.isEmpty() && waitUntil(
+                                      [&] {
+                                          const auto answer = _alice->ask(ask);
+                                          return answer && answer->value("sent", false);
+                                      },
+                                      kPeerCapMs);
+    }
+    // Whether each "ledger guid" of Bob's is confirmed.
+    bool bobSent(const QStringList& own) {
+        return std::all_of(own.cbegin(), own.cend(), [&](const QString& sent) {
+            return _bob->sent(sent.section(QLatin1Char(' '), 0, 0).toLongLong(), sent.section(QLatin1Char(' '), 1));
+        });
+    }
+    // The same, Bob's time running meanwhile (a retry waits for it), within the cap.
+    bool bobSentWithin(const QStringList& own) {
+        return waitWhileBobsTimeRuns([&] { return bobSent(own); }, kPeerCapMs);
+    }
+    // Bob's time runs `step` ms a tenth of a real second (five times as fast as the real one by
+    // default) until `done` holds or `realMs` passed.
+    bool waitWhileBobsTimeRuns(const std::function<bool()>& done, int realMs, qint64 step = 500) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < realMs) {
+            advanceBob(step);
+            waitUntil(done, 100);
+        }
+        return done();
+    }
+    static bool holds(const std::vector<std::string>& list, const QStringList& guids) {
+        return std::all_of(guids.cbegin(), guids.cend(), [&](const QString& guid) {
+            const std::string tail = ":" + guid.toStdString();
+            return std::any_of(list.cbegin(), list.cend(), [&](const std::string& entry) {
+                return entry.find(tail) != std::string::npos && entry.front() != '?';
+            });
+        });
+    }
+    qint64 memberOf(qint64 familyId, qint64 userId) {
+        return _world.server.read([&](qbtest::ServerState& s) { return s.memberIdOf(familyId, userId); });
     }
     void restartBob() {
         _connectsBefore = 0;
@@ -257,7 +617,30 @@ private:
     // Bob's time runs until his stream is connected again.
     bool bobBack() { return _bob->reconnect(_clock, std::exchange(_connectsBefore, 0)); }
 
+    // "msgId:guid" of each message the server lists ("=amount" after a charge's).
+    static std::vector<std::string> serverList(const std::vector<Json>& messages) {
+        std::vector<std::string> out;
+        for (const Json& m : messages) {
+            if (m.value("status", 1) != qbtest::message_status::normal) {
+                continue;
+            }
+            std::string entry = std::to_string(m.value("msgId", qint64(0))) + ":" + m.value("guid", std::string());
+            const Json item = m.value("loadData", Json::object()).value("accountingItem", Json());
+            if (item.is_object() && item.contains("money")) {
+                const Json& money = item["money"];
+                const auto amount = money.is_string() ? Money::parse(money.get<std::string>())
+                                    : money.is_number() ? Money::fromDouble(money.get<double>())
+                                                        : std::nullopt;
+                entry += "=" + (amount ? amount->toFixed(2).toStdString() : money.dump());
+            }
+            out.push_back(std::move(entry));
+        }
+        return out;
+    }
+
+    // Each client's difference from the server in each ledger; empty when there is none.
     std::string differenceFromServer() {
+        std::string differences;
         std::string ask = "state";
         for (const qint64 id : _ledgers) {
             ask += " " + std::to_string(id);
@@ -267,20 +650,18 @@ private:
             return "Alice did not answer: " + _alice->errors().toStdString();
         }
         for (const qint64 id : _ledgers) {
-            std::vector<std::string> server;
-            for (const Json& m : _world.server.messagesOf(id)) {
-                server.push_back(std::to_string(m.value("msgId", qint64(0))) + ":" + m.value("guid", std::string()));
-            }
+            const std::vector<std::string> server = serverList(_world.server.messagesOf(id));
             _bob->pageBack(id, _clock);
             const std::vector<std::string> bob = _bob->listOf(id);
             const std::vector<std::string> aliceList = listJson((*alice)["lists"][std::to_string(id)]);
             for (const auto& [who, list] : {std::pair{"Bob", bob}, std::pair{"Alice", aliceList}}) {
                 if (list != server) {
-                    return std::string(who) + " in ledger " + std::to_string(id) + ": " + describe(list, server);
+                    differences += "\n  " + std::string(who) + " in ledger " + std::to_string(id) + ": " +
+                                   describe(list, server);
                 }
             }
         }
-        return {};
+        return differences;
     }
 
     static std::string describe(const std::vector<std::string>& list, const std::vector<std::string>& server) {
@@ -309,11 +690,15 @@ private:
     std::unique_ptr<Peer> _alice;
     std::unique_ptr<SoakRun> _bob;
     std::vector<qint64> _ledgers;
+    std::map<int, Moment> _planned;
+    SilentPort _silent;
     qint64 _trip = 0;
     qint64 _connectsBefore = 0;
     int _port = 0;
+    int _round = 0;
     std::mt19937 _random;
     unsigned _seed;
+    bool _namespaced = false;
 };
 
 unsigned envNumber(const char* name, unsigned fallback) {
@@ -327,19 +712,35 @@ unsigned envNumber(const char* name, unsigned fallback) {
 using namespace sync_soak;
 
 // Each round draws its moments; after the last, both clients must hold every ledger's messages
-// exactly as the server does.
+// exactly as the server does. The soak runs in a network namespace of its own where it can
+// (QB_SOAK_NO_NAMESPACE=1 keeps it here, the network cut played by the server's port).
 TEST(SyncSoakTest, EveryMessageReachesBothClientsOnceInTheServersOrder) {
+    const bool namespaced = qEnvironmentVariableIsSet(kSoakNamespaced);
+    if (!namespaced && !qEnvironmentVariableIsSet("QB_SOAK_NO_NAMESPACE")) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString filter = QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') +
+                               QString::fromLatin1(test->name());
+        if (const std::optional<int> status = runInNetworkNamespace(kSoakNamespaced, filter)) {
+            EXPECT_EQ(*status, 0) << "the soak in its network namespace failed (its output is above)";
+            return;
+        }
+    }
     const unsigned seed = envNumber("QB_SOAK_SEED", 20261217);
-    const int rounds = int(envNumber("QB_SOAK_ROUNDS", 20));
-    SyncSoak soak(seed);
+    const int rounds = std::max(int(envNumber("QB_SOAK_ROUNDS", 12)), int(kMoments.size()));
+    SyncSoak soak(seed, namespaced);
+    soak.plan(rounds);
     ASSERT_TRUE(soak.start()) << "seed " << seed;
     std::string history;
     for (int round = 1; round <= rounds && !::testing::Test::HasFatalFailure(); ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         std::string where;
         soak.round(round, where);
         history += "\n  " + where;
     }
     const std::string difference = soak.converge();
-    EXPECT_TRUE(difference.empty()) << "seed " << seed << ": " << difference << "\nthe rounds:" << history;
+    EXPECT_TRUE(difference.empty()) << "seed " << seed << ": " << difference;
+    if (::testing::Test::HasFailure()) {
+        std::cout << "seed " << seed << ", the rounds:" << history << std::endl;
+    }
     soak.finish();
 }

@@ -88,6 +88,36 @@ struct SoakRun {
         }
         return client->list(familyId).last().guid();
     }
+    // Posts a charge of `cents` (in the ledger's food category) without waiting; its guid or empty.
+    QString charge(qint64 familyId, qint64 cents) {
+        auto controller = client->chat->getChatRoomController(familyId);
+        if (!controller || !runTask(controller->doSendMessage(testCharge(cents), QString()))) {
+            return {};
+        }
+        return client->list(familyId).last().guid();
+    }
+    // Changes the amount of the charge `guid` as the charge editor does (through the outbox, without
+    // waiting for the server); whether it was taken.
+    bool edit(qint64 familyId, const QString& guid, qint64 cents) {
+        const auto message = client->message(familyId, guid);
+        if (!message || !message->chargeItem()) {
+            return false;
+        }
+        const ChatMessageChargeItem changed = message->chargeItem()->rebuild(
+            [&](ChatMessageChargeItemBuilder& b) { b.chargeMoney() = Money::fromUnits(cents, 2); });
+        return bool(runTask(
+            client->chat->sendQueue().queueUpdateCharge(changed, message->text().value_or(QString()), *message)));
+    }
+    // Recalls the message `guid`; whether the server took it (within the cap).
+    bool recall(qint64 familyId, const QString& guid) {
+        auto controller = client->chat->getChatRoomController(familyId);
+        const auto message = client->message(familyId, guid);
+        if (!controller || !message) {
+            return false;
+        }
+        auto recalled = StartedTask<MessageChangeResult>::start(controller->doRecall(*message));
+        return waitUntil([&] { return recalled.done(); }, kPeerCapMs) && bool(recalled.value());
+    }
     bool sent(qint64 familyId, const QString& guid) {
         return client->statusOf(familyId, guid) == ChatSendStatus::success;
     }
@@ -110,7 +140,8 @@ struct SoakRun {
             }
         }
     }
-    // "msgId:guid" of every message, and "?" for one without a msgId or not sent.
+    // "msgId:guid" of every message ("msgId:guid=amount" for a charge), and "?guid" for one without a
+    // msgId or not sent (an edit on its way included).
     std::vector<std::string> listOf(qint64 familyId) {
         std::vector<std::string> out;
         const auto room = client->chat->roomData().find(familyId);
@@ -119,7 +150,9 @@ struct SoakRun {
         }
         for (const ChatMessageItem& m : *room->messages()) {
             const bool whole = m.msgId() && (!m.isSender().value_or(false) || m.sendStatus() == ChatSendStatus::success);
-            out.push_back(whole ? std::to_string(*m.msgId()) + ":" + m.guid().toStdString()
+            const std::string amount =
+                m.chargeItem() ? "=" + m.chargeItem()->chargeMoney().toFixed(2).toStdString() : std::string();
+            out.push_back(whole ? std::to_string(*m.msgId()) + ":" + m.guid().toStdString() + amount
                                 : "?" + m.guid().toStdString());
         }
         return out;
