@@ -165,9 +165,9 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event, bool changeApplied)
     case SSEBusinessType::FAMILY_MESSAGE_NEW:
     case SSEBusinessType::FAMILY_MESSAGE_BATCH: {
         const auto result = processFamilyMessageNew(payload);
+        // The messages merged, or -1 (no payload), -2 (an id missing), -3 (ledger or member unknown).
         Log::d(enumText(event.type) + QStringLiteral(": ") +
-               (result ? QStringLiteral("%1 merged, %2 left out").arg(result->merged).arg(result->leftOut)
-                       : enumText(result.error())));
+               QString::number(result ? result->merged : -1 - int(result.error())));
         // What the user should hear of: messages of a ledger or member this client does not know,
         // and an event that came without any message.
         if (_refused) {
@@ -260,7 +260,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
         break;
     case ChatMessageType::statusMessageDelete:
     case ChatMessageType::statusRecalled:
-        processStatusMessageRemoved(familyId, load.deleteMessage());
+        processStatusMessageRemoved(familyId, load.deleteMessage(), kind);
         break;
     case ChatMessageType::statusFamilyChanged: {
         const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
@@ -306,7 +306,8 @@ void ChatEventHandler::processStatusMessageUpdate(std::shared_ptr<ChatRoom> room
 }
 
 bool ChatEventHandler::processStatusMessageRemoved(qint64 familyId,
-                                                   const std::optional<ChatResponseLoadStatusDelete>& payload) {
+                                                   const std::optional<ChatResponseLoadStatusDelete>& payload,
+                                                   ChatMessageType kind) {
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
@@ -315,7 +316,9 @@ bool ChatEventHandler::processStatusMessageRemoved(qint64 familyId,
         return false;
     }
     const bool removed = room->messages()->deleteMessageByMsgId(*payload->msgId());
-    room->announcePushedRemoval(*payload->msgId());
+    // Departure: told also when the store held nothing: a charge of another month, listed by the
+    // statistics, would stay there after another member deleted or recalled it.
+    room->announcePushedRemoval(*payload->msgId(), kind);
     return removed;
 }
 
@@ -329,6 +332,8 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
     if (type != FamilyChangeTypeEnum::invited) {
         // A ledger the user has joined elsewhere (an application approved): the list brings its room,
         // whose newest messages then load.
+        // Departure: the list, not the ledger's detail alone: a room made from the detail is not in
+        // the user's ledger list, and the joined ledger would not show until the next list load.
         auto load = _uses.ledgers.loadRemoteFamilies(true);
         logFailure(co_await std::move(load), QStringLiteral("processStatusFamilyChanged: the ledger list"));
         co_return listedOnly(_uses.rooms.find(familyId));

@@ -79,9 +79,11 @@ public:
     // `changeApplied`: the reload a ledger change of the event asks for is done already.
     void processFamilyStatusText(const SseResponseMessageNew& message, bool changeApplied = false);
     void processStatusMessageUpdate(std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
-    // A message deleted or recalled elsewhere: whether the room's store removed it (the store
-    // announces it; the room tells of the withdrawal whether or not the store held it).
-    bool processStatusMessageRemoved(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
+    // A message deleted or recalled elsewhere (`kind`: statusMessageDelete or statusRecalled):
+    // whether the room's store removed it (the store announces it; the room tells of the withdrawal
+    // whether or not the store held it).
+    bool processStatusMessageRemoved(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
+                                     ChatMessageType kind);
     // A change of a ledger the user has reloads its detail (also an invitation taken by someone,
     // who joined it); of one the user does not have, the ledger list (an application was approved),
     // except an invitation to it, which shows the invitations waiting. The ledger's room, if any.

@@ -253,6 +253,8 @@ bool CommonController::mayUpload(const SelectedFile& file) {
     return SelectedFileExtension::isLocalFile(file) && LocalFileAccess::mayRead(file.fullPath());
 }
 
+// Departure: one text per failed upload, shown once by the screen that uploaded: the client's
+// error toast and a second upload-failed toast would tell one failure twice.
 QString UploadFailure::text() const {
     if (reason() != CommonError::requestFailed) {
         return QString();

@@ -636,7 +636,8 @@ QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 
     if (!uploaded->url) {
         co_return ChatBackgroundResult::failure(FamilyError::requestFailed);
     }
-    // Without its room the address is kept nowhere: that is no success.
+    // Departure: without its room the address is kept nowhere: answering success would tell the user
+    // the background was set when nothing holds it.
     const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     if (!room) {
         co_return ChatBackgroundResult::failure(FamilyError::notFound);

@@ -385,6 +385,8 @@ QCoro::Task<void> UserController::logout(SignOutReason why) {
     _loginTime.reset();
     // Signing out is this device's own affair and never waits for the server, offline neither; the
     // request takes the token as it starts, before it is cleared below.
+    // Departure: the server's answer is not awaited: offline, or with a server that does not answer,
+    // the sign-out would hang until the request's own time-out.
     startGuarded(_tellServerLoggedOut(), QStringLiteral("logout"));
     _doAfterUserLogout();
     // Told before the save is awaited: whoever follows stops what still calls the server at once.

@@ -74,8 +74,8 @@ QCoro::Task<void> ChatRoomDataManager::_closeDb() {
     if (!userId) {
         co_return;
     }
-    // The rooms' message caches, then all four boxes: a box left registered would keep the previous
-    // user's data open for the run.
+    // The rooms' message caches are closed; the four boxes are saved and stay open (a sign-in of the
+    // same user finds them as they were, another user's boxes open beside them).
     const auto rooms = this->rooms();
     for (const auto& room : rooms) {
         co_await _life.guard(room->messages()->closeDb());
@@ -84,7 +84,7 @@ QCoro::Task<void> ChatRoomDataManager::_closeDb() {
     const QString prefixes[] = {kRoomValuesPrefix, kRoomCategoryPrefix, kRoomFamilyPrefix, kRoomCachePrefix};
     for (const QString& prefix : prefixes) {
         const QString name = prefix + id;
-        co_await _life.guard(StorageUtil::closeDb(name));
+        co_await _life.guard(StorageUtil::flushDb(name));
     }
 }
 
@@ -392,6 +392,10 @@ std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optiona
         }
     }
     return std::nullopt;
+}
+
+const ChatRoomInfo* ChatRoomDataManager::roomInfo(std::optional<qint64> familyId) const {
+    return find(familyId).get();
 }
 
 QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,

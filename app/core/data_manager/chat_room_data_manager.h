@@ -69,7 +69,7 @@ public:
     // Opens the user's boxes (signing another user out first) and rebuilds the rooms from the
     // stored ledger list.
     QCoro::Task<void> init(qint64 userId);
-    // Saves and closes the user's boxes, forgets the rooms and the user.
+    // Saves the user's boxes (they stay open), closes the message caches, forgets the rooms and the user.
     QCoro::Task<void> doLogout();
     // Saves the values box, then the cache box; errors are logged.
     QCoro::Task<void> flushCache();
@@ -127,6 +127,8 @@ public:
     QString getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
                                const std::optional<QString>& categoryKey,
                                const std::optional<QString>& iconUrl) const override;
+    // The room of the ledger (`find`).
+    const ChatRoomInfo* roomInfo(std::optional<qint64> familyId) const override;
 
 Q_SIGNALS:
     // A load listed a ledger the ledger list of this sign-in did not have (joined, or joined again).

@@ -92,7 +92,7 @@ bool StatisticsFilterDataExtension::hasValue(const StatisticsFilterData& filter)
     return count(filter) > 0;
 }
 
-std::optional<QString> StatisticsFilterDataExtension::rangeProblem(const StatisticsFilterData& filter) {
+std::optional<QString> StatisticsFilterDataExtension::checkValue(const StatisticsFilterData& filter) {
     if (!filter.minMoney()) {
         return std::nullopt;
     }

@@ -211,6 +211,8 @@ void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
 void ChatRoom::_followStatisticsRange(const FamilyResponseDetail& detail) {
     // The ledger's range changed (another member chose it): its totals are those of the new range,
     // which the stored totals of every range hold, until the server sends the ledger's totals again.
+    // Departure: without this the totals shown for the ledger stay those of the range it left, until
+    // a message brings new ones.
     const std::optional<ChargeOverviewResponseStatistics>& shown = statistics();
     const StatisticsRangeType range = FamilyResponseDetailExtension::rangeType(detail);
     if (!shown || ChargeOverviewResponseStatisticsExtension::rangeType(*shown) == range) {
@@ -238,8 +240,8 @@ void ChatRoom::announcePushedChange(const ChatMessageItem& message) {
     Q_EMIT pushedChange(message);
 }
 
-void ChatRoom::announcePushedRemoval(qint64 msgId) {
-    Q_EMIT pushedRemoval(msgId);
+void ChatRoom::announcePushedRemoval(qint64 msgId, ChatMessageType kind) {
+    Q_EMIT pushedRemoval(msgId, kind);
 }
 
 const std::optional<ChargeOverviewResponseStatistics>& ChatRoom::statistics() const {
@@ -479,8 +481,9 @@ QString ChatRoom::getMemberName(bool allMembers, std::optional<qint64> memId,
 }
 
 bool ChatRoom::isAdminUser() const {
-    const auto& detail = familyDetail();
-    return detail && FamilyResponseDetailExtenstion::isAdmin(*detail, UserProfileBase::currentUserId());
+    // The user's member of now: a manager's record of a membership the user left grants nothing.
+    const auto member = me();
+    return member && FamilyResponseMemberExtenstion::isAdminMember(*member);
 }
 
 bool ChatRoom::userIsAdmin() const {
@@ -493,8 +496,7 @@ bool ChatRoom::canEditMember() const {
     if (!detail) {
         return false;  // the ledger's rule is unknown: other members stay untouched
     }
-    return FamilyResponseDetailExtenstion::isAdmin(*detail, UserProfileBase::currentUserId()) ||
-           !FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*detail);
+    return isAdminUser() || !FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*detail);
 }
 
 QString ChatRoom::familyName() const {

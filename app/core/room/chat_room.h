@@ -178,7 +178,7 @@ public:
     QStringList getCurrencyList() const;
     // Puts the user's `text` for one entry of an option's list in place of `oldValue` (first, as a
     // new entry, when `oldValue` is none or no longer listed); false for an empty text, which changes
-    // nothing. Without `updateList` the list is left as it is and a non-empty text is accepted.
+    // nothing. Without `updateList` a text already listed is not moved (a new one is still stored).
     bool doEditListValuesItem(ChargePanelAboveOption option, std::optional<QString> oldValue, const QString& text,
                               bool updateList = true);
 
@@ -215,7 +215,8 @@ public:
     // "All" for an id below 1 with `allMembers`, "none" without; else the member's name or the id.
     QString getMemberName(bool allMembers, std::optional<qint64> memId,
                           const std::optional<FamilyResponseMember>& member = std::nullopt) const;
-    // Whether the user holds an active manager member; false while the detail is unknown.
+    // Whether the user's member (`me`: the active one, else one of a membership left) is a manager;
+    // false while the detail is unknown.
     bool isAdminUser() const;
     bool userIsAdmin() const;
     // Managers always; the others unless only the creator may invite. Refused while the detail is
@@ -255,7 +256,8 @@ public:
     // A message of this ledger changed or withdrawn elsewhere, as the server's event told it, whether
     // or not the room's message store holds it (lists of other ranges follow these).
     void announcePushedChange(const ChatMessageItem& message);
-    void announcePushedRemoval(qint64 msgId);
+    // `kind`: statusMessageDelete or statusRecalled.
+    void announcePushedRemoval(qint64 msgId, ChatMessageType kind);
 
     // What a change touched, told together with the change's own signal by `changed`.
     enum Aspect {
@@ -286,7 +288,7 @@ Q_SIGNALS:
     void inputStateChanged();
     // See announcePushedChange and announcePushedRemoval.
     void pushedChange(const ChatMessageItem& message);
-    void pushedRemoval(qint64 msgId);
+    void pushedRemoval(qint64 msgId, ChatMessageType kind);
 
 private:
     // A value of the ledger, read from its box at the first ask and kept typed from then on.

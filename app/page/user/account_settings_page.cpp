@@ -3,6 +3,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/mine_tile.h"
+#include "app/page/widgets/user_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/start/app_start_base.h"
@@ -85,7 +86,7 @@ void AccountSettingsPage::buildBody(QVBoxLayout* column) {
     name->setText(QFontMetrics(name->font()).elidedText(nickname, Qt::ElideRight, 180));
     WidgetStyle::setTextStyle(name, TextStyleName::f_15_black80);
     _nickname = name;
-    QWidget* avatar = mineAvatar(icon, 36, 4);
+    QWidget* avatar = new UserIconView(icon);
     profileLine->addWidget(avatar);
     profileLine->addWidget(name);
     // The avatar and the name lead the row; its own title stays empty.

@@ -153,8 +153,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     column->addSpacing(12);
 
     UserController* user = _user;
-    QWidget* avatar = user != nullptr ? new UserIconView(user->profile().icon.value())
-                                     : mineAvatar(profile.icon.value(), 36, 4);
+    QWidget* avatar = new UserIconView(user != nullptr ? user->profile().icon.value() : profile.icon.value());
     _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
                                .onTap = [user] {

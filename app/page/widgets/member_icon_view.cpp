@@ -2,8 +2,8 @@
 
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/ui/medias/image_view/gray_filtered.h"
+#include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
-#include "common/utils/media/network_image_loader.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -30,7 +30,7 @@ void MemberIconView::_loadNetworkImage() {
     _loading = true;
     startGuarded(
         [](MemberIconView* view, LifeToken life, QString url) -> QCoro::Task<void> {
-            const std::optional<QByteArray> bytes = co_await life.guard(NetworkImageLoader::load(url));
+            const std::optional<QByteArray> bytes = co_await life.guard(UrlImageCache::instance().load(url, MemberIconView::cacheDays));
             view->_loading = false;
             if (bytes) {
                 view->_image.loadFromData(*bytes);

@@ -23,10 +23,13 @@ inline double memberIconRadius(double side) {
 
 // A member's picture in a square of `size` logical pixels, scaled to cover it and centred, with the
 // corners rounded by size / 10. The colour, when given, shows behind transparent parts of the
-// picture. Web pictures come through the picture cache; asset paths from the application's assets.
-// In the dark theme picture and colour are darkened to 0.8, as the image view darkens a picture.
+// picture. Web pictures come through the picture cache (kept 180 days); asset paths from the
+// application's assets. In the dark theme picture and colour are darkened to 0.8, as the image view
+// darkens a picture.
 class MemberIconView : public QWidget {
 public:
+    static constexpr int cacheDays = 180;
+
     MemberIconView(const QString& source, std::optional<QColor> color, int size, QWidget* parent = nullptr);
 
     const QString& source() const { return _source; }

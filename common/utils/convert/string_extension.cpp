@@ -70,5 +70,6 @@ QString StringExtension::appendExt(const QString& text, std::optional<qint64> co
     if (!count || *count == 0) {
         return text;
     }
-    return QStringLiteral("%1(%2)").arg(text).arg(*count);
+    // Joined, not through arg(): a "%1" in the text would take the count.
+    return text + u'(' + QString::number(*count) + u')';
 }

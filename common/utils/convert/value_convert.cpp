@@ -114,10 +114,10 @@ QDateTime parseLooseFields(QString text) {
     const qint64 minute = part(4, 0);
     const qint64 second = part(5, 0);
     const qint64 ms = part(6, 0);
-    // Every field is bounded, the milliseconds too, so the sums below cannot overflow.
+    // The milliseconds are not bounded here: they roll over like the other fields (makeNormalized
+    // refuses only those its sums could not hold).
     const bool inRange = year >= 1000 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-                         hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60 && second >= 0 && second <= 60 &&
-                         ms >= 0 && ms <= 999;
+                         hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60 && second >= 0 && second <= 60;
     if (!inRange) {
         return {};
     }

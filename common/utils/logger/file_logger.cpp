@@ -45,6 +45,8 @@ std::shared_ptr<FileLogger> FileLogger::instance() {
 }
 
 QString FileLogger::defaultFilePath() {
+    // Departure: not the documents folder: the first line of each run truncates the file, and a file
+    // of this plain name the user or another program keeps in documents would be wiped.
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/app_logs_release.txt");
 }

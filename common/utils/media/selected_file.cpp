@@ -88,7 +88,9 @@ QCoro::Task<void> SelectedFile::_parse() const {
     if (type.isEmpty()) {
         QMimeDatabase db;
         if (SelectedFileExtension::localFileSize(self) >= 1) {
-            // Readable local files (LocalFileAccess) may be sniffed too.
+            // Departure: the content too, not the name alone: every file the desktop's picker gives
+            // is a local file, and a picked picture without an extension would stay untyped and be
+            // uploaded without one. Readable local files (LocalFileAccess) may be sniffed.
             type = known(db.mimeTypeForFile(self.fullPath(), QMimeDatabase::MatchDefault));
         } else if (const auto bytes = co_await readBytes(self); bytes && !bytes->isEmpty()) {
             type = known(db.mimeTypeForFileNameAndData(self.fullPath(), *bytes));

@@ -1,6 +1,7 @@
 #include "app/core/model/chat/chat_message_item.h"
 
 #include "app/core/model/chat/chat_response_send_accouting_item_extension.h"
+#include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_helper.h"
@@ -169,6 +170,9 @@ bool ChatMessageItemExtension::canEditOrDeleteCharge(const ChatMessageItem& mess
     if (message.isSender().value_or(false)) {
         return true;
     }
+    if (!room) {
+        room = ChatRoomDirectory::findRoom(message.familyId());
+    }
     const auto detail = room ? room->familyDetail() : std::nullopt;
     if (!detail) {
         return false;  // the ledger's rule is unknown: other members' charges stay untouched
@@ -178,6 +182,9 @@ bool ChatMessageItemExtension::canEditOrDeleteCharge(const ChatMessageItem& mess
 
 std::optional<ChatMember> ChatMessageItemExtension::getCreator(const ChatMessageItem& message,
                                                               const ChatRoomInfo* room) {
+    if (!room) {
+        room = ChatRoomDirectory::findRoom(message.familyId());
+    }
     if (room && message.creator()) {
         if (const auto member = room->getMember(message.creator()->memberId())) {
             return FamilyResponseMemberToChatMemember::toChatMemeber(*member);

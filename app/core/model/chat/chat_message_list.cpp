@@ -285,6 +285,8 @@ bool ChatMessageList::deleteMessageByMsgId(qint64 msgId) {
 int ChatMessageList::deleteMessages(const ChatMessages& messages) {
     // The list's own identity: the msgId, else the guid. An empty guid names no message (the
     // server's copy of a charge may come without one), so it matches nothing.
+    // Departure: by msgId too, not the guid alone: a message stored as the server sent it, without
+    // a guid, would stay after it was deleted.
     QSet<qint64> msgIds;
     QSet<QString> guids;
     for (const ChatMessageItem& message : messages) {
@@ -345,6 +347,8 @@ qsizetype ChatMessageList::_indexOfLocalRecallNotice(const QString& recalledGuid
     return -1;
 }
 
+// Departure: the server's notice of a recall this client noticed already is not kept: the room
+// would show two notices for one recall.
 void ChatMessageList::_dropRecallsNoticedHere(ChatMessages& batch) const {
     const auto noticedHere = [this](const ChatMessageItem& message) {
         if (message.messageType() != ChatMessageType::statusRecalled || !message.msgId() || !message.deleteMessage()) {
@@ -356,6 +360,8 @@ void ChatMessageList::_dropRecallsNoticedHere(ChatMessages& batch) const {
     batch.erase(std::remove_if(batch.begin(), batch.end(), noticedHere), batch.end());
 }
 
+// Departure: a send the server refused for what it holds is skipped: resent, it is refused again, and
+// as the first failed message it would keep every failed message behind it from going out.
 std::optional<ChatMessageItem> ChatMessageList::getFirstFailedMessage() const {
     for (const ChatMessageItem& message : _items) {
         if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error &&
@@ -471,9 +477,9 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
 }
 
 void ChatMessageList::_takeCached(const ChatMessages& cached) {
-    // The cache is the list as it stood: read into an empty list it keeps that order. A merge would
-    // place what has no msgId (a recall notice, a message still sending) behind every later
-    // message, so a notice would move to the end at each start.
+    // Departure: the cache is the list as it stood: read into an empty list it keeps that order. A
+    // merge would place what has no msgId (a recall notice, a message still sending) behind every
+    // later message, so a notice would move to the end at each start.
     ChatMessages kept;
     kept.reserve(cached.size());
     for (const ChatMessageItem& message : cached) {

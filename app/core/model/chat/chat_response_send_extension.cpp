@@ -62,9 +62,9 @@ std::optional<ChatMessageItem> ChatResponseSendExtension::toChatMessageItem(cons
     if (!sender) {
         sender = ChatMemberExtension::create(memId);
     }
-    // Also a message of the user's from before a leave: the member of then still stands for the user,
-    // so what the user wrote before leaving and joining again still reads as the user's own, not as
-    // a stranger's.
+    // Departure: also a message of the user's from before a leave: the member of then still stands for
+    // the user, so what the user wrote before leaving and joining again still reads as the user's own,
+    // not as a stranger's (whose charges the ledger may forbid the user to edit).
     const bool isSender = room && room->isMemberOfUser(memId, userId);
 
     ChatMessageItemValues values{

@@ -3,6 +3,15 @@
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/runtime/service_registry.h"
 
+const ChatRoomInfo* ChatRoomDirectory::roomInfo(std::optional<qint64>) const {
+    return nullptr;
+}
+
+const ChatRoomInfo* ChatRoomDirectory::findRoom(std::optional<qint64> familyId) {
+    const auto* directory = ServiceRegistry::instance().find<ChatRoomDirectory>();
+    return directory != nullptr ? directory->roomInfo(familyId) : nullptr;
+}
+
 QString ChatRoomDirectory::getCategoryIconUrl(std::optional<qint64>, std::optional<qint64>,
                                               const std::optional<QString>&,
                                               const std::optional<QString>& iconUrl) const {

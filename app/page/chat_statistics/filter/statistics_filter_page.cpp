@@ -608,7 +608,7 @@ void StatisticsFilterPage::submit() {
     }
     Log::d(QStringLiteral("FilterStateData:\r\n") + parameters);
     if (filter) {
-        if (const auto problem = StatisticsFilterDataExtension::rangeProblem(*filter)) {
+        if (const auto problem = StatisticsFilterDataExtension::checkValue(*filter)) {
             // Told once, as a warning (which is also logged).
             ToastUtils::waring(*problem);
             return;

@@ -366,7 +366,7 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
               QStringLiteral("https://127.0.0.1:9/food.png"));
 }
 
-TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {
+TEST_F(ChatRoomDataManagerTest, AUserSwitchSavesThePreviousUsersBoxesAndLeavesThemOpen) {
     const auto userBoxes = [](qint64 user) {
         QStringList names;
         for (const char* prefix : {"room_values_", "room_category_", "room_family_", "room_cache_"}) {
@@ -392,18 +392,21 @@ TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {
     stored(QStringLiteral("room_cache_1002"), ChatRoomDataManager::kFamilyIdListKey, QStringLiteral("8"));
     runTask(StorageUtil::closeDb(QStringLiteral("room_cache_1002")));
     init(1002);
-    EXPECT_TRUE(openOf(1001).isEmpty());
+    EXPECT_EQ(openOf(1001), userBoxes(1001));
     EXPECT_EQ(openOf(1002), userBoxes(1002));
     EXPECT_EQ(manager.userId(), 1002);
     EXPECT_EQ(roomIds(manager), QStringList{QStringLiteral("8")});
     EXPECT_EQ(manager.find(8)->statisticsTabIndex(), 0);  // another user's values
 
-    // The first user's values were saved when their boxes closed.
+    // The first user's values were saved at the switch.
     restart();
     EXPECT_EQ(box(QStringLiteral("room_values_1001"))->read(QStringLiteral("statisticsTabIndex")).toInteger(), 4);
     runTask(manager.init(1001));
+    manager.find(5)->setStatisticsTabIndex(2);
     runTask(manager.doLogout());
-    EXPECT_TRUE(openOf(1001).isEmpty());
+    EXPECT_EQ(openOf(1001), userBoxes(1001));
+    restart();
+    EXPECT_EQ(box(QStringLiteral("room_values_1001"))->read(QStringLiteral("statisticsTabIndex")).toInteger(), 2);
     EXPECT_FALSE(manager.userId());
     EXPECT_TRUE(manager.listed().isEmpty());
     EXPECT_FALSE(manager.valuesBox());

@@ -56,9 +56,12 @@ private:
 };
 
 // The registered directory (category icons by web address only) and the rooms a test made, which
-// it hands to the readers and screens it tests.
+// it hands to the readers and screens it tests, and which readers given no room find here.
 class TestDirectory : public ChatRoomDirectory {
 public:
+    const ChatRoomInfo* roomInfo(std::optional<qint64> familyId) const override {
+        return familyId ? rooms.value(*familyId).get() : nullptr;
+    }
     QHash<qint64, std::shared_ptr<TestRoom>> rooms;
 };
 

@@ -24,7 +24,7 @@ TEST_F(StatisticsFilterTest, AnEmptyFilterSendsAndSaysNothing) {
     EXPECT_EQ(FilterExt::count(empty), 0);
     EXPECT_FALSE(FilterExt::hasValue(empty));
     EXPECT_EQ(FilterExt::toText(empty, nullptr), QString());
-    EXPECT_FALSE(FilterExt::rangeProblem(empty));
+    EXPECT_FALSE(FilterExt::checkValue(empty));
     EXPECT_TRUE(toasts->shown.empty());
 }
 
@@ -100,7 +100,7 @@ TEST_F(StatisticsFilterTest, AmountRangeChecksShowTheValidatorsMessage) {
                 b.maxMoney() = money(*c.max);
             }
         });
-        const std::optional<QString> problem = FilterExt::rangeProblem(f);
+        const std::optional<QString> problem = FilterExt::checkValue(f);
         EXPECT_EQ(!problem, c.accepted) << c.name;
         EXPECT_EQ(problem.value_or(QString()), c.message ? QString::fromUtf8(c.message) : QString()) << c.name;
         // The record only answers; the screen that edits the filter shows the problem.

@@ -136,6 +136,15 @@ TEST_F(ChatRoomTest, SendingNeedsAnActiveMemberOfTheSignedInUser) {
         EXPECT_EQ(r->userIsAdmin(), c.admin) << c.user;
         EXPECT_EQ(r->canEditMember(), c.canEditMember) << c.user;
     }
+    // A manager who left and came back as a plain member manages nothing: the member of now counts.
+    r->setFamilyDetail(stateDetail(12, {{"members", Json::parse(R"([
+        {"memId":10,"familyId":12,"userId":1004,"name":"Dora","manageFlag":1,"status":1,"delete":true},
+        {"memId":11,"familyId":12,"userId":1004,"name":"Dora","manageFlag":0,"status":1}])")},
+                                        {"creatorInvite", 1}}));
+    signIn(1004);
+    EXPECT_EQ(r->myMemberId(), 11);
+    EXPECT_FALSE(r->isAdminUser());
+    EXPECT_FALSE(r->canEditMember());
     // Only the creator invites: the manager still edits members, the others no more.
     r->setFamilyDetail(stateDetail(12, {{"creatorInvite", 1}}));
     signIn(1001);
@@ -354,12 +363,13 @@ TEST_F(ChatRoomTest, EditingAnEntryReplacesItInPlaceOrPutsANewOneFirst) {
     EXPECT_FALSE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QString()));  // refused
     EXPECT_EQ(r->shops().size(), 3);
 
-    // Without updating the list (a text for a filter): accepted, the stored list untouched, whether
-    // the text is new or listed.
-    for (const QString& text : {QStringLiteral("new"), QStringLiteral("a")}) {
-        EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, text, false));
-        EXPECT_EQ(r->shops(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")}));
-    }
+    // Without updating the list (a text for a filter): a new text is stored first; a listed one stays
+    // where it is, listed once.
+    EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QStringLiteral("new"), false));
+    const QStringList withNew{QStringLiteral("new"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")};
+    EXPECT_EQ(r->shops(), withNew);
+    EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QStringLiteral("a"), false));
+    EXPECT_EQ(r->shops(), withNew);
 }
 
 TEST_F(ChatRoomTest, OptionRowsShowFirstAndHideOnce) {

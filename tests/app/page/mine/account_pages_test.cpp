@@ -8,6 +8,7 @@
 #include "app/page/user/password_page.h"
 #include "app/page/user/profile_editor_page.h"
 #include "app/page/user/revoke_account_page.h"
+#include "app/page/widgets/user_icon_view.h"
 #include "common/ui/form/get_code_button.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_code_text.h"
@@ -146,6 +147,9 @@ TEST_F(AccountPagesTest, TheAccountScreenShowsTheNameAndAvatarTheServerHolds) {
     auto* avatar = page->profileRow()->findChild<UrlImage*>();
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->options().url, icon);
+    // The user's avatar as everywhere: 36 x 36 with corners of 3.6 over the light grey.
+    EXPECT_EQ(avatar->options().radius, UserIconView::kRadius);
+    EXPECT_NE(dynamic_cast<UserIconView*>(avatar->parentWidget()), nullptr);
     EXPECT_EQ(user->profile().nickName.value(), QStringLiteral("Dan"));
 
     // A refused reload keeps what the screen showed.

@@ -1,6 +1,9 @@
 #include "app/page/widgets/member_icon_view.h"
 #include "app/core/network_api/family/family_response_member.h"
+#include "common/ui/medias/image_view/url_image_cache.h"
 #include "tests/app/core/network_api/family_fixture.h"
+#include "tests/common/ui/medias/media_test_support.h"
+#include "tests/common/utils/media/picture_host.h"
 
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/media/asset_util.h"
@@ -8,6 +11,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -140,6 +144,33 @@ TEST_F(MemberIconViewTest, PaintedCardsAndViewsShowAMemberAlike) {
     // An unknown member shows the default avatar.
     std::unique_ptr<QWidget> unknown(getIconWidget(std::optional<FamilyResponseMember>(), std::nullopt, 28));
     EXPECT_EQ(dynamic_cast<MemberIconView*>(unknown.get())->source(), QStringLiteral("assets/images/adult_icon.png"));
+}
+
+// A web picture is kept in the picture cache: a second view of the member takes it from there.
+TEST_F(MemberIconViewTest, AWebPictureComesOnceThroughThePictureCache) {
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    ScopedService<UrlImageCache> cache(std::make_shared<UrlImageCache>(cacheDir.path()));
+    QImage green(20, 20, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "PNG"));
+    PictureHost host;
+    host.pictures.insert("/m/7.png", png);
+    ASSERT_TRUE(host.start());
+    const QString url = host.root() + QStringLiteral("/m/7.png");
+    const FamilyResponseMember web = member({{"iconUrl", url.toStdString()}});
+
+    const auto shownGreen = [](QWidget* view) {
+        return QColor(view->grab().toImage().pixel(25, 25)) == QColor(Qt::green);
+    };
+    std::unique_ptr<QWidget> first(getIconWidget(web, std::nullopt, 50));
+    ASSERT_TRUE(mediatest::waitUntil([&] { return shownGreen(first.get()); }));
+    EXPECT_EQ(UrlImageCache::instance().cached(url, MemberIconView::cacheDays), png);
+    std::unique_ptr<QWidget> second(getIconWidget(web, std::nullopt, 50));
+    ASSERT_TRUE(mediatest::waitUntil([&] { return shownGreen(second.get()); }));
+    EXPECT_EQ(host.requests, 1);
 }
 
 }  // namespace

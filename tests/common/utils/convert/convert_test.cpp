@@ -102,6 +102,8 @@ TEST(Convert, ToDateTimeTable) {
         {"2023-12-31 24:00:00", {2024, 1, 1}, {0, 0}},
         {"2024", {2024, 1, 1}, {0, 0}},
         {"2024-01-01 01:00:00:999", {2024, 1, 1}, {1, 0, 0, 999}},
+        {"2024-01-01 01:00:00:1000", {2024, 1, 1}, {1, 0, 1, 0}},  // milliseconds roll over too
+        {"2024-12-31 23:59:59:1500", {2025, 1, 1}, {0, 0, 0, 500}},
     };
     for (const auto& c : localCases) {
         const QDateTime dt = toDateTime(text(c.input));
@@ -110,9 +112,9 @@ TEST(Convert, ToDateTimeTable) {
         EXPECT_EQ(dt.date(), c.date) << c.input;
         EXPECT_EQ(dt.time(), c.time) << c.input;
     }
-    // A field out of its range is refused, the milliseconds too: a huge one would overflow the sum.
+    // A field out of its range is refused; so are milliseconds too many to add up.
     for (const char* bad : {"99/1/1", "", "abc", "2024-13-01 x", "12:30", "2024-3-32",
-                            "2024-01-01 01:00:00:9223372036854775807", "2024-01-01 01:00:00:1000"}) {
+                            "2024-01-01 01:00:00:9223372036854775807"}) {
         EXPECT_FALSE(toDateTime(text(bad)).isValid()) << bad;
     }
     EXPECT_FALSE(toDateTime(nullValue).isValid());

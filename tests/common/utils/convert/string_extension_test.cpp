@@ -30,6 +30,8 @@ TEST(StringExtension, TagsAndSingleLineText) {
     EXPECT_EQ(StringExtension::appendExt(QStringLiteral("Family"), 3), QStringLiteral("Family(3)"));
     EXPECT_EQ(StringExtension::appendExt(QStringLiteral("Family"), 0), QStringLiteral("Family"));
     EXPECT_EQ(StringExtension::appendExt(QStringLiteral("Family"), std::nullopt), QStringLiteral("Family"));
+    // A title that holds place markers keeps them; the count goes behind.
+    EXPECT_EQ(StringExtension::appendExt(QStringLiteral("50%1 off %2"), 4), QStringLiteral("50%1 off %2(4)"));
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ struct Case {
     QStringList toasts;
     QStringList calls;  // neighbour calls after the seed
     std::function<void(ChatClient&, qint64 home)> check = nullptr;
+    // What the room told of messages withdrawn elsewhere: "msgId kind".
+    QStringList removals = {};
 };
 
 Json chargeMessage(qint64 familyId, qint64 memId, qint64 msgId, const std::string& guid, double money) {
@@ -182,19 +184,19 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
                                                                     Json{{"deleteMessage", {{"msgId", 1}, {"guid", "b1"}}}}))};
          },
-         {"s2"}, 1, {"-0-0", "+0-0"}, {}, {}},
+         {"s2"}, 1, {"-0-0", "+0-0"}, {}, {}, nullptr, {"1 statusMessageDelete"}},
         {"a delete status for a message the room lacks: no delete event, the status still merges",
          [](const EventWorld& w) {
              return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
                                                                     Json{{"deleteMessage", {{"msgId", 50}, {"guid", "x"}}}}))};
          },
-         {"b1", "s2"}, 1, {"+1-1"}, {}, {}},
+         {"b1", "s2"}, 1, {"+1-1"}, {}, {}, nullptr, {"50 statusMessageDelete"}},
         {"a recall status without the guid names the message number",
          [](const EventWorld& w) {
              return std::vector<Event>{
                  status(w.home, serverMessage(w.home, w.bob, 2, "s2", 11, Json{{"deleteMessage", {{"msgId", 1}}}}))};
          },
-         {"s2"}, 1, {"-0-0", "+0-0"}, {}, {}},
+         {"s2"}, 1, {"-0-0", "+0-0"}, {}, {}, nullptr, {"1 statusRecalled"}},
         {"a charge update status replaces the charge",
          [](const EventWorld& w) {
              Json changed = chargeMessage(w.home, w.bob, 2, "c2", 20.0);
@@ -300,6 +302,10 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         // The refused events reach the user through the home page, which follows the controller.
         QObject homePage;
         followChatReports(*client.chat, &homePage);
+        QStringList removals;
+        QObject::connect(room.get(), &ChatRoom::pushedRemoval, &homePage, [&removals](qint64 msgId, ChatMessageType kind) {
+            removals << QString::number(msgId) + u' ' + enumName(kind);
+        });
 
         for (const Event& event : row.events(w)) {
             deliver(client, event);
@@ -320,6 +326,7 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         }
         EXPECT_EQ(toasts, row.toasts);
         EXPECT_EQ(client.neighbours->calls, withLedger(row.calls, w.home));
+        EXPECT_EQ(removals, row.removals);
         EXPECT_TRUE(server.server.http().requestsTo("/api/chat/message/read").empty()) << "nothing is sent";
         if (row.check) {
             row.check(client, w.home);

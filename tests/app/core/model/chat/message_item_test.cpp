@@ -147,11 +147,13 @@ TEST_F(MessageItemTest, EditingOthersChargesFailsClosedWhileTheLedgerIsUnknown) 
     for (const Case& c : cases) {
         EXPECT_EQ(MessageExt::canEditOrDeleteCharge(c.message, c.room), c.allowed) << c.name;
     }
-    // The room handed is read as it is now.
+    // The room handed is read as it is now; without one, the message's ledger is looked up.
     const auto room = addRoom(false);
     EXPECT_TRUE(MessageExt::canEditOrDeleteCharge(others, room.get()));
+    EXPECT_TRUE(MessageExt::canEditOrDeleteCharge(others, nullptr));
     room->detail = sampleDetail(true);
     EXPECT_FALSE(MessageExt::canEditOrDeleteCharge(others, room.get()));
+    EXPECT_FALSE(MessageExt::canEditOrDeleteCharge(others, nullptr));
 }
 
 TEST_F(MessageItemTest, CreatorAsTheLedgerKnowsThemNow) {
@@ -166,8 +168,10 @@ TEST_F(MessageItemTest, CreatorAsTheLedgerKnowsThemNow) {
     EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true}), nullptr), QStringLiteral("你"));
 
     const auto room = addRoom();
-    EXPECT_EQ(MessageExt::getCreatorShowName(bob, nullptr), QStringLiteral("成员8"));  // only the room knows the name
     EXPECT_EQ(MessageExt::getCreatorShowName(bob, room.get()), QStringLiteral("Bob"));
+    // Without a room handed, the message's ledger is found among the user's rooms.
+    EXPECT_EQ(MessageExt::getCreatorShowName(bob, nullptr), QStringLiteral("Bob"));
+    EXPECT_EQ(MessageExt::getCreator(bob, nullptr)->name(), QStringLiteral("Bob"));
     EXPECT_EQ(MessageExt::getCreatorShowName(stranger, room.get()), QStringLiteral("成员42"));
     EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(9), room.get()), QStringLiteral("Carl"));  // removed members keep their name
     const auto creator = MessageExt::getCreator(fromMember(7), room.get());
