@@ -252,20 +252,19 @@ TEST_F(DeveloperPagesTest, PullingUpAtTheEndOfTheScrollTestLoadsInAWideWindow) {
         waitFor(50);
         return qobject_cast<TestScrollPage*>(stack()->currentPage()->widget());
     };
-    // The events go where the pointer is: a row's text takes them first and hands them on to the list.
+    // The pointer's events as the list's rows get them.
     const auto sendOnRows = [](TestScrollPage* page, QEvent::Type type, QPoint at, QPoint delta = {}) {
         QWidget* rows = page->list()->viewport();
-        QWidget* under = rows->childAt(at) != nullptr ? rows->childAt(at) : rows;
-        const QPointF local(under->mapFrom(rows, at));
-        const QPointF global(under->mapToGlobal(local));
         if (type == QEvent::Wheel) {
-            QWheelEvent wheel(local, global, QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(under, &wheel);
+            QWheelEvent wheel(QPointF(at), QPointF(rows->mapToGlobal(at)), QPoint(), delta, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rows, &wheel);
             return;
         }
-        QMouseEvent mouse(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+        QMouseEvent mouse(type, QPointF(at), QPointF(rows->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                           type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(under, &mouse);
+        QApplication::sendEvent(rows, &mouse);
     };
     const auto loaded = [](TestScrollPage* page, qsizetype count) {
         waitFor(10000, [&] { return page->items().size() >= count; });

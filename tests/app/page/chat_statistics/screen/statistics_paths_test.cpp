@@ -230,8 +230,11 @@ TEST_F(PathTest, TheListKeepsItsPagesAndPlaceWhileChargesChangeElsewhere) {
     ChargeOverviewController& controller = *page.controller();
     QListView* list = page.list()->view();
     QScrollBar* bar = list->verticalScrollBar();
+    int shownEnd = 0;
     for (qint64 next = 2; next <= 3; ++next) {
-        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+        // The page before laid out: its end lies further down than the last one.
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > shownEnd; }));
+        shownEnd = bar->maximum();
         bar->setValue(bar->maximum());
         ASSERT_TRUE(waitUntil([&] {
             return controller.currentPage == next && controller.refreshResult() != RefreshResult::loading;
