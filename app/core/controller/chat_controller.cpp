@@ -414,7 +414,7 @@ QCoro::Task<MessageChangeResult> ChatController::doDelete(std::vector<ChatMessag
             co_return MessageChangeResult::failure({MessageChangeError::requestFailed, response});
         }
     }
-    co_return room->messages()->deleteMessages(messages);
+    co_return _messages->deleteMessages(*room, messages);
 }
 
 QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) {

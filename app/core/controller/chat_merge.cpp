@@ -6,6 +6,7 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/room/chat_room.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -23,6 +24,8 @@ qint64 ChatMerge::userId() const {
 }
 
 void ChatMerge::updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatMessages& messages) {
+    // The statistics screens take the listed charges' new versions from it, whatever changed.
+    eventBus().fireMessage<XEvent::messagesUpdate>(messages);
     if (messages.empty()) {
         return;
     }

@@ -9,6 +9,7 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/room/chat_room.h"
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -349,6 +350,10 @@ ChatSendFailure ChatSendQueue::_fail(const std::shared_ptr<ChatRoom>& room, cons
 
 ChatSendResult ChatSendQueue::_taken(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,
                                      const ApiResponse<ChatResponseSend>& response, Origin origin) {
+    if (response.status()) {
+        // The screen that handed out the guid (the statistics' add sheet) reloads on it.
+        eventBus().fireMessage<XEvent::messageAdd>(message.guid());
+    }
     if (response.status() && response.data()) {
         const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId());
         // Taken, but the answer does not read: failed here, sent again later (the server keeps one
@@ -397,6 +402,9 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(std::shared_ptr<ChatR
     auto request = _uses.api.messageUpdate(*located.chargeItem(), located.dbId(), familyId, located.guid(),
                                               room->myMemberId(), located.msgId(), loading);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
+    if (response.status()) {
+        eventBus().fireMessage<XEvent::messageUpdate>(located.guid());
+    }
     if (response.status() && response.data()) {
         if (const auto converted =
                 ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId())) {

@@ -2,6 +2,7 @@
 
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -55,6 +56,15 @@ QCoro::Task<void> ChatMessageDataManager::saveCache() {
         const std::shared_ptr<ChatMessageList> list = room->messages();
         co_await _life.guard(list->saveCache());
     }
+}
+
+int ChatMessageDataManager::deleteMessages(ChatRoom& room, const ChatMessages& messages) {
+    QStringList guids;
+    for (const ChatMessageItem& message : messages) {
+        guids << message.guid();
+    }
+    eventBus().fireMessage<XEvent::messagesDelete>(guids);
+    return room.messages()->deleteMessages(messages);
 }
 
 void ChatMessageDataManager::enterRoom(const ChatRoom& room) {

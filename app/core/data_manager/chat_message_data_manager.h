@@ -45,6 +45,10 @@ public:
     QCoro::Task<void> saveCache();
     // Places the unread marker of the room's list after the last read message.
     void enterRoom(const ChatRoom& room);
+    // Removes the messages (by guid) from the room's list and answers how many were removed; the
+    // statistics screens hear of it on the event bus (messagesDelete, the guids as given), also when
+    // the room's list held none of them (a charge of another month the server deleted).
+    int deleteMessages(ChatRoom& room, const ChatMessages& messages);
 
 private:
     void _markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const;

@@ -5,13 +5,16 @@
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_messages.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -79,16 +82,18 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
     connect(_submit, &QPushButton::clicked, this, &TestScrollPage::insertAtTop);
     page->addWidget(_submit);
 
-    // Reaching the end asks for more, once per load.
+    // Reaching the end asks for more, once per load; so does pulling up at the end (a wheel turn or
+    // an upward drag there), also while the rows do not fill the list and nothing scrolls.
     _loadTimer = new QTimer(this);
     _loadTimer->setSingleShot(true);
     _loadTimer->setInterval(kLoadDelayMs);
     connect(_loadTimer, &QTimer::timeout, this, &TestScrollPage::loadMore);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == _scroll->verticalScrollBar()->maximum() && !_loadTimer->isActive()) {
-            _loadTimer->start();
+        if (value > 0 && value == _scroll->verticalScrollBar()->maximum()) {
+            _askForMore();
         }
     });
+    _scroll->viewport()->installEventFilter(this);
 
     _badge = new QLabel(S::current()->devNewMessagesBadge(), this);
     _badge->setObjectName(QStringLiteral("newMessagesBadge"));
@@ -107,6 +112,43 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
     tap->resize(_badge->size());
     connect(tap, &QPushButton::clicked, this, &TestScrollPage::tapBadge);
     placeBadge();
+}
+
+void TestScrollPage::_askForMore() {
+    if (!_loadTimer->isActive()) {
+        _loadTimer->start();
+    }
+}
+
+bool TestScrollPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != _scroll->viewport()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const QScrollBar* bar = _scroll->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    switch (event->type()) {
+    case QEvent::Wheel:
+        if (static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 && atEnd) {
+            _askForMore();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        _pullFrom = static_cast<QMouseEvent*>(event)->position().y();
+        break;
+    case QEvent::MouseMove:
+        if (_pullFrom && atEnd &&
+            *_pullFrom - static_cast<QMouseEvent*>(event)->position().y() > QApplication::startDragDistance()) {
+            _pullFrom.reset();
+            _askForMore();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        _pullFrom.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* TestScrollPage::row(int index) const {

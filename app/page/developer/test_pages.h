@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -34,8 +36,9 @@ protected:
 };
 
 // A chat-style list that keeps the rows on screen where they are when rows arrive above them
-// ("/setting/test_scroll_page"). Scrolling to the end loads ten more after a second; the bottom bar
-// inserts one at the top; the badge inserts "新消息" after the 77th test row and scrolls to it.
+// ("/setting/test_scroll_page"). Scrolling to the end, or pulling up there, loads ten more after a
+// second; the bottom bar inserts one at the top; the badge inserts "新消息" after the 77th test row
+// and scrolls to it.
 class TestScrollPage : public QWidget {
     Q_OBJECT
 public:
@@ -62,8 +65,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A wheel turn down or an upward drag on the rows at their end asks for more.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Starts the load's wait unless one waits already.
+    void _askForMore();
     // Inserts `text` at `index`; rows above the visible ones move the scroll by their height, so
     // the visible rows stay in place.
     void insert(int index, const QString& text);
@@ -78,4 +85,6 @@ private:
     QLabel* _badge = nullptr;
     QPushButton* _submit = nullptr;
     QTimer* _loadTimer = nullptr;
+    // Where a press on the rows began, while it may still become a pull.
+    std::optional<qreal> _pullFrom;
 };

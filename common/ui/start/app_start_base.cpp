@@ -131,6 +131,21 @@ QString AppStartBase::userErrorText(const QString& raw) {
     return KitText::internalError.text().arg(raw);
 }
 
+QString AppStartBase::writeRefusalText(WriteRefusal refusal) {
+    switch (refusal) {
+    case WriteRefusal::diskFull:
+        return KitText::dataDiskFull.text();
+    case WriteRefusal::ioError:
+        return KitText::dataDiskError.text();
+    case WriteRefusal::other:
+        return KitText::dataNotWritten.text();
+    case WriteRefusal::readOnly:
+    case WriteRefusal::none:
+        break;
+    }
+    return KitText::dataFolderReadOnly.text();
+}
+
 void AppStartBase::_installHandlers() {
     if (activeStart != nullptr && activeStart != this) {
         activeStart->_uninstallHandlers();
@@ -245,7 +260,7 @@ QCoro::Task<void> AppStartBase::_startUp() {
     // A data folder that can only be read: what it holds shows, and the user hears once, in their
     // language, that this run saves nothing (each refused save after is only logged).
     if (const auto database = StorageUtil::database(); database && database->isReadOnly()) {
-        ToastUtils::toast(KitText::dataFolderReadOnly.text(), readOnlyToastMs);
+        ToastUtils::toast(writeRefusalText(database->writeRefusal()), readOnlyToastMs);
     }
     // 10: the shell makes its settings object here; nothing above may use it.
     co_await _life.guard(onAppStart());

@@ -3,6 +3,7 @@
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/ui/start/error_details.h"
+#include "common/utils/storage/local_database.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -89,6 +90,9 @@ public:
     // The error toast passes it through the error translator, which gives known errors their short
     // message (or none).
     static QString userErrorText(const QString& raw);
+    // What the user is told of a run that reads its data but saves nothing, in the cause's own words
+    // (the data folder is called read-only only when it is).
+    static QString writeRefusalText(WriteRefusal refusal);
 
 private:
     QCoro::Task<void> _startUp();

@@ -3,6 +3,7 @@
 #include "common/utils/convert/enum_lookup.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -19,11 +20,17 @@ enum class XEvent {
     routeGate,
     addLedger,
     addCategory,
+    messageAdd,
+    messageUpdate,
+    messagesDelete,
+    messagesUpdate,
     location,
     optionFieldUpdate,
 };
 QB_ENUM_NAMES(XEvent, appLifecycleState, testMessage, pushDeviceTokenReplay, pushMessage, httpSuccess,
-              httpErrorCode, userProfileChanged, routeGate, addLedger, addCategory, location, optionFieldUpdate)
+              httpErrorCode, userProfileChanged, routeGate, addLedger, addCategory,
+              messageAdd, messageUpdate, messagesDelete, messagesUpdate,
+              location, optionFieldUpdate)
 
 class XEventExtension {
 public:
@@ -37,7 +44,8 @@ public:
 // only, so a fire or a listen with another type does not compile: a message can never go unheard
 // because its sender and its listener disagree on the type. An event without its binding in sight
 // does not compile either. The events of the application's own records are bound beside those
-// records (`location`: app/utils/location/result/location_result.h).
+// records (`location`: app/utils/location/result/location_result.h; `messagesUpdate`:
+// app/core/model/chat/chat_message_list.h).
 template <XEvent E>
 struct XEventPayload;
 
@@ -78,5 +86,11 @@ QB_EVENT_PAYLOAD(routeGate, QVariantMap)
 QB_EVENT_PAYLOAD(addLedger, QString)
 // The ledger's id.
 QB_EVENT_PAYLOAD(addCategory, qint64)
+// The guid of a message the server took as new (the send queue).
+QB_EVENT_PAYLOAD(messageAdd, QString)
+// The guid of a charge whose change the server took (the send queue).
+QB_EVENT_PAYLOAD(messageUpdate, QString)
+// The guids of the messages deleted from a room, in the order given.
+QB_EVENT_PAYLOAD(messagesDelete, QStringList)
 // The name of the ledger's list that was stored ("shop", "project", ...).
 QB_EVENT_PAYLOAD(optionFieldUpdate, QString)

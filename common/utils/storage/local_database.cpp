@@ -225,6 +225,7 @@ bool LocalDatabase::_openForReading(const SqliteStatus& failure) {
         return false;
     }
     _readOnly = true;
+    _writeRefusal = writeRefusalOf(failure, databaseFilesWritable(filePath()));
     _noteError(failure);
     Log::e(QStringLiteral("storage: cannot write the database %1: %2; this run shows what it holds, keeps its "
                           "changes in memory only and leaves the file as it is")

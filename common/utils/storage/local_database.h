@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/storage/sqlite_connection.h"
+#include "common/utils/storage/write_refusal.h"
 
 #include <QHash>
 #include <QObject>
@@ -50,9 +51,10 @@ struct DatabaseOptions {
 // holds in memory. While another connection holds the file (another process opening it at the same
 // moment), each step of opening is tried again until the busy time-out has passed. A file that can be
 // read but not written (a read-only file or data folder) is read from a private copy: the run shows
-// what it holds, keeps its own changes in memory and writes nothing. Any other failure to open (full
-// disk, unreadable file, a lock held longer) leaves the file untouched: the run goes on with everything
-// in memory only, and the next start finds the file as it was.
+// what it holds, keeps its own changes in memory and writes nothing; so is one whose opening failed for
+// another cause while it can still be read (a full disk, an I/O error), and `writeRefusal` names the
+// cause. A file that cannot be read, an empty one and a lock held longer leave the file untouched: the
+// run goes on with everything in memory only, and the next start finds the file as it was.
 class LocalDatabase : public QObject, public std::enable_shared_from_this<LocalDatabase> {
     Q_OBJECT
 public:
@@ -75,6 +77,8 @@ public:
     bool isPersistent() const { return _connection.isOpen() && !_readOnly; }
     // The file could be read but not written: this run shows what it holds and saves nothing.
     bool isReadOnly() const { return _readOnly; }
+    // Why it is not written (none while it is).
+    WriteRefusal writeRefusal() const { return _writeRefusal; }
     // The last error SQLite reported, as logged; empty when none.
     QString lastError() const { return _lastError; }
 
@@ -140,6 +144,7 @@ private:
     bool _closed = false;
     bool _commitFailing = false;
     bool _readOnly = false;
+    WriteRefusal _writeRefusal = WriteRefusal::none;
     // The copy a read-only run reads from.
     std::unique_ptr<DatabaseSnapshot> _snapshot;
     int _recoveries = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/model/chat/chat_message_item.h"
+#include "common/utils/event/x_event.h"
 #include "common/utils/operation/operation_enum.h"
 #include "common/utils/runtime/lifetime.h"
 
@@ -18,6 +19,9 @@
 class StorageBase;
 
 using ChatMessages = std::vector<ChatMessageItem>;
+
+// The messages of a batch merged into a room, as given (changed or not).
+QB_EVENT_PAYLOAD(messagesUpdate, ChatMessages)
 
 // Operations over any sequence of messages.
 

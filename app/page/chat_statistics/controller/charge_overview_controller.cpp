@@ -17,7 +17,6 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
-#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -37,11 +36,6 @@ QDateTime overviewShiftDays(const QDateTime& value, qint64 days) {
 
 QString overviewDayText(const std::optional<QDateTime>& value) {
     return value ? DateTimeUtil::formatYearMonthDay(*value) : QString();
-}
-
-// A charge the server counts: one that reached it.
-bool overviewCountedCharge(const ChatMessageItem& message) {
-    return message.chargeItem().has_value() && message.msgId().has_value();
 }
 }  // namespace
 
@@ -92,120 +86,6 @@ ChargeOverviewController::ChargeOverviewController(FamilyController* families, C
     _followRoom();
 }
 
-void ChargeOverviewController::_followRoom() {
-    // Every change of a charge in the ledger (sent, resent, edited, deleted, recalled, pushed by
-    // another member) and every new total of the ledger reload what the screens show: the server
-    // counts the totals, so they follow it.
-    if (chatRoom != nullptr) {
-        _subscriptions << connect(chatRoom.get(), &ChatRoom::statisticsChanged, this, [this] { _reloadSoon(); });
-        // Changed or withdrawn by another client: the list follows at once, also where the room's
-        // store does not hold the charge and the totals stay as they are.
-        _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedChange, this,
-                                  [this](const ChatMessageItem& message) { _takePushedChange(message); });
-        _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedRemoval, this,
-                                  [this](qint64 msgId) { _takePushedRemoval(msgId); });
-    }
-    if (roomController != nullptr) {
-        // Deleted or recalled through the room, also when the room's store does not hold them.
-        _subscriptions << connect(roomController.get(), &ChatRoomController::messagesWithdrawn, this,
-                                  [this](const ChatMessages& withdrawn) {
-                                      if (std::any_of(withdrawn.begin(), withdrawn.end(), overviewCountedCharge)) {
-                                          _reloadSoon();
-                                      }
-                                  });
-    }
-    const std::shared_ptr<ChatMessageList> store = roomController != nullptr ? roomController->messages() : nullptr;
-    if (store == nullptr) {
-        return;
-    }
-    ChatMessageList* messages = store.get();
-    const auto chargesIn = [messages](int first, int last) {
-        for (int i = first; i <= last && i < messages->length(); ++i) {
-            if (overviewCountedCharge((*messages)[i])) {
-                return true;
-            }
-        }
-        return false;
-    };
-    _subscriptions << connect(messages, &ChatMessageList::rowsInserted, this, [this, chargesIn](int first, int last) {
-        if (chargesIn(first, last)) {
-            _reloadSoon();
-        }
-    });
-    _subscriptions << connect(messages, &ChatMessageList::rowsChanged, this, [this, chargesIn](int first, int last) {
-        if (chargesIn(first, last)) {
-            _reloadSoon();
-        }
-    });
-    _subscriptions << connect(messages, &ChatMessageList::rowsRemoved, this,
-                              [this](int, int, const ChatMessages& removed) {
-                                  if (std::any_of(removed.begin(), removed.end(), overviewCountedCharge)) {
-                                      _reloadSoon();
-                                  }
-                              });
-}
-
-std::optional<std::size_t> ChargeOverviewController::_listedAt(std::optional<qint64> msgId, const QString& guid) const {
-    if (!chargeList) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < chargeList->size(); ++i) {
-        const ChatMessageItem& listed = (*chargeList)[i];
-        if ((msgId && listed.msgId() == msgId) || (!guid.isEmpty() && listed.guid() == guid)) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-bool ChargeOverviewController::_inShownRange(const ChatMessageItem& message) const {
-    if (!message.chargeItem()) {
-        return false;
-    }
-    if (rangeType() == StatisticsRangeType::all) {
-        return true;
-    }
-    const int day = DateTimeHelper::intDate(ChatMessageChargeItemExtension::chargeLocalTime(*message.chargeItem()));
-    const auto& start = dateRangeStart();
-    const auto& end = dateRangeEnd();
-    return (!start || DateTimeHelper::intDate(*start) <= day) && (!end || day <= DateTimeHelper::intDate(*end));
-}
-
-void ChargeOverviewController::_takePushedChange(const ChatMessageItem& message) {
-    const std::optional<std::size_t> at = _listedAt(message.msgId(), message.guid());
-    if (!at) {
-        return;
-    }
-    if (_inShownRange(message)) {
-        (*chargeList)[*at] = message;
-        _sort();
-    } else {
-        chargeList->erase(chargeList->begin() + std::ptrdiff_t(*at));
-    }
-    Q_EMIT operationStream(OperationEnum::edit);
-}
-
-void ChargeOverviewController::_takePushedRemoval(qint64 msgId) {
-    const std::optional<std::size_t> at = _listedAt(msgId, QString());
-    if (!at) {
-        return;
-    }
-    chargeList->erase(chargeList->begin() + std::ptrdiff_t(*at));
-    Q_EMIT operationStream(OperationEnum::delete_);
-}
-
-void ChargeOverviewController::_reloadSoon() {
-    // One reload for what one change of the room announces in several steps.
-    if (_reloadPending) {
-        return;
-    }
-    _reloadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        _reloadPending = false;
-        startGuarded(loadRemote(true), QStringLiteral("ChargeOverviewController.follow"));
-    });
-}
-
 ChargeOverviewController::~ChargeOverviewController() {
     onClose();
 }
@@ -215,7 +95,11 @@ void ChargeOverviewController::onClose() {
         disconnect(connection);
     }
     _subscriptions.clear();
-    _reloadPending = true;  // nothing more is started
+    for (EventSubscription& subscription : _events) {
+        subscription.cancel();
+    }
+    _events.clear();
+    _totalsPending = true;  // nothing more is started
 }
 
 void ChargeOverviewController::setState(const std::function<void()>& fn) {
@@ -636,11 +520,14 @@ QCoro::Task<std::optional<OperationValue<bool>>> ChargeOverviewController::click
         co_return std::nullopt;
     }
     const LifeToken life = _life.token();
-    // The charge it sends reloads the statistics as every charge of the ledger does.
     const auto result = co_await life.guard(
         sheets->showChargeAddDialog(std::move(charge), chatRoom != nullptr ? chatRoom->familyId() : familyId, guid));
     Log::d(QStringLiteral("ChargeOverviewController.clickAddCharge: ") +
            (result ? result->toString() : QStringLiteral("null")));
+    if (result && result->operation == OperationEnum::submit) {
+        // Its send's messageAdd reloads the statistics.
+        addedGuids << guid;
+    }
     co_return result;
 }
 

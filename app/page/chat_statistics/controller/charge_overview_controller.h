@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/charge_overview_response_charts.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
@@ -21,6 +22,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -78,10 +80,10 @@ QB_ENUM_NAMES(StatisticsPageOperateType, next, previous, none)
 
 // The state behind one statistics-type screen of a ledger (statistics, export, deleted items): the
 // shown range and filter, the totals and charts of that range and its paged charge list, loaded
-// through ChargeOverviewApi and kept in step with the ledger: every charge the room's message store
-// announces (sent, resent, edited, deleted, recalled, pushed) and every new total of the room
-// reloads them; a listed charge that another client edits or deletes changes in the list at once,
-// also when the room's store does not hold it.
+// through ChargeOverviewApi and kept in step with the ledger without losing the user's place: a
+// listed charge that is edited or deleted (here or by another client) changes or leaves its row, a
+// charge sent through this screen's add sheet reloads the statistics, charges entered elsewhere only
+// refresh the totals.
 //
 // Loads may overlap (a refresh, a load-more, a reload after an event). Each kind of request carries
 // a generation: an answer that a newer request of its kind has overtaken is dropped, so the list
@@ -132,6 +134,8 @@ public:
                                                DateSelectTab::weekPicker, DateSelectTab::monthPicker,
                                                DateSelectTab::yearPicker};
 
+    // Guids of the charges submitted through clickAddCharge that no messageAdd has reported yet.
+    QStringList addedGuids;
     // The loaded charge messages in display order; absent until a first page arrives.
     std::optional<std::vector<ChatMessageItem>> chargeList;
     // Number of the last list page taken in.
@@ -232,6 +236,13 @@ public:
     // so and nothing reloads). The current date stays as it was.
     bool applyCustomRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
+    // The message events of the bus. A delete removes the listed charges named and tells `delete_`;
+    // an update replaces the listed charges it carries and tells `edit`; an add of a guid this
+    // controller handed out (and forgets now) reloads the statistics, any other is ignored.
+    void onMessagesDeleteEvent(const QStringList& guids);
+    void onMessagesUpdateEvent(const ChatMessages& messages);
+    void onMessageAddEvent(const QString& guid);
+
     // Opens the add sheet with `charge`; a submitted charge reloads the statistics once it is sent.
     QCoro::Task<std::optional<OperationValue<bool>>> clickAddCharge(std::optional<ChatMessageChargeItem> charge);
 
@@ -271,7 +282,11 @@ private:
     SetState _onSetState;
     ChargeOverviewApi _api;
     void _followRoom();
-    void _reloadSoon();
+    // The totals read again (alone) once the current events are handled.
+    void _followTotalsSoon();
+    QCoro::Task<void> _followTotals();
+    // Removes the listed charges with these guids; whether any was listed.
+    bool _removeListed(const QSet<QString>& guids);
     // The row of the listed charge with this message number or guid.
     std::optional<std::size_t> _listedAt(std::optional<qint64> msgId, const QString& guid) const;
     // Whether the charge's local day lies in the shown range (any day for `all`).
@@ -282,7 +297,8 @@ private:
     void _takePushedRemoval(qint64 msgId);
 
     QList<QMetaObject::Connection> _subscriptions;
-    bool _reloadPending = false;
+    QList<EventSubscription> _events;
+    bool _totalsPending = false;
     // Generations of the requests in flight; an answer of an older one is dropped.
     quint64 _remoteGeneration = 0;
     quint64 _statisticsGeneration = 0;

@@ -548,19 +548,13 @@ ChatRoomStatisticsList::ChatRoomStatisticsList(ChargeOverviewController* control
     _pages->addWidget(EmptyView::empty());
     _pages->addWidget(_view);
     connect(_controller, &ChargeOverviewController::operationStream, this, &ChatRoomStatisticsList::reload);
+    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatRoomStatisticsList::_noteReadRow);
     // A new theme or font scale: the rows take their colours and sizes anew.
     AppTheme::listen(this, [this] {
         _card->refresh(this);
         _view->doItemsLayout();
     });
     reload();
-}
-
-void ChatRoomStatisticsList::reload() {
-    _card->setSwipedRow(-1);
-    _card->refresh(this);
-    _model->reload();
-    _pages->setCurrentIndex(!_controller->chargeList ? 0 : _controller->chargeList->empty() ? 1 : 2);
 }
 
 void ChatRoomStatisticsList::resizeEvent(QResizeEvent* event) {

@@ -140,6 +140,8 @@ public:
     StatisticalListItemCard* card() const { return _card; }
     // 0 loading, 1 empty, 2 the rows.
     int shownPage() const;
+    // The rows anew from the controller's list; the row at the top of the list stays where it was
+    // when it is still listed (rows changed, added or gone above it move nothing the user reads).
     void reload();
     // A tap on a row's picture: the gallery of the charge's pictures opens there (by `opener` when
     // one is set).
@@ -161,6 +163,9 @@ protected:
 private:
     void _perform(const ChatMessageItem& message, OperationEnum operation);
     void _endLoadMore(IndicatorResult result);
+    // Notes the row at the top of the list and where it stands (by its guid: the rows read the
+    // controller's list, which has changed by the time the view hears of it).
+    void _noteReadRow();
 
     ChargeOverviewController* _controller;
     Options _options;
@@ -173,4 +178,6 @@ private:
     bool _noMore = false;
     bool _loadingMore = false;
     std::function<void(const ImageItemList&, int)> _galleryOpener;
+    QString _readGuid;
+    int _readTop = 0;
 };

@@ -12,7 +12,10 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -233,6 +236,66 @@ TEST_F(DeveloperPagesTest, AfterEightLoadsTheBadgeInsertsAfterTheRowAndShowsIt) 
     const QPoint at = page->row(found)->mapTo(page->list()->viewport(), QPoint());
     EXPECT_TRUE(shown.contains(at)) << at.y();
     EXPECT_GT(bar->value(), 0);
+}
+
+// In a 1280 x 720 window the five first rows do not fill the list, so nothing scrolls: pulling up at
+// the end (an upward drag, or a wheel turn down) loads ten more; scrolled to the end after that, the
+// eighth load brings the 77th row, after which the badge puts "新消息" after it.
+TEST_F(DeveloperPagesTest, PullingUpAtTheEndOfTheScrollTestLoadsInAWideWindow) {
+    window.resize(1280, 720);
+    root->resize(window.size());
+    const auto open = [&] {
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/test_scroll_page"));
+        waitFor(10000, [&] { return qobject_cast<TestScrollPage*>(stack()->currentPage()->widget()) != nullptr; });
+        waitFor(50);
+        return qobject_cast<TestScrollPage*>(stack()->currentPage()->widget());
+    };
+    // The pointer's events as the list's rows get them.
+    const auto sendOnRows = [](TestScrollPage* page, QEvent::Type type, QPoint at, QPoint delta = {}) {
+        QWidget* rows = page->list()->viewport();
+        if (type == QEvent::Wheel) {
+            QWheelEvent wheel(QPointF(at), QPointF(rows->mapToGlobal(at)), QPoint(), delta, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rows, &wheel);
+            return;
+        }
+        QMouseEvent mouse(type, QPointF(at), QPointF(rows->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &mouse);
+    };
+    const auto loaded = [](TestScrollPage* page, qsizetype count) {
+        waitFor(10000, [&] { return page->items().size() >= count; });
+        return page->items().size() == count;
+    };
+    const QPoint at(200, 20);
+
+    TestScrollPage* page = open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->list()->verticalScrollBar()->maximum(), 0) << "five rows fill no 1280 x 720 window";
+    sendOnRows(page, QEvent::MouseButtonPress, at);
+    for (int step = 1; step <= 3; ++step) {
+        sendOnRows(page, QEvent::MouseMove, at - QPoint(0, 30 * step));
+    }
+    sendOnRows(page, QEvent::MouseButtonRelease, at - QPoint(0, 90));
+    EXPECT_TRUE(loaded(page, 15)) << "an upward drag loads";
+
+    page = open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->items().size(), 5);
+    sendOnRows(page, QEvent::Wheel, at, QPoint(0, -120));
+    ASSERT_TRUE(loaded(page, 15)) << "a wheel turn down loads";
+    QScrollBar* bar = page->list()->verticalScrollBar();
+    for (qsizetype count = 25; count <= 85; count += TestScrollPage::kLoadCount) {
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(loaded(page, count)) << count;
+    }
+    const int found = int(page->items().indexOf(QStringLiteral("列表项测试数据77")));
+    ASSERT_GE(found, 0);
+    page->tapBadge();
+    EXPECT_EQ(page->items().at(found + 1), QStringLiteral("新消息"));
+    EXPECT_FALSE(page->badge()->isVisible());
 }
 
 TEST_F(DeveloperPagesTest, Looks) {

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,25 @@ TEST(StartErrorText, AnUnhandledErrorIsShownAfterTheInternalErrorPrefix) {
         const QString refused = QStringLiteral("Connection refused while connecting to http://10.0.0.7/api");
         EXPECT_EQ(tryMatchErrorTranslator(AppStartBase::userErrorText(refused)), tryMatchErrorTranslator(refused));
         EXPECT_NE(tryMatchErrorTranslator(refused), refused);
+    }
+    LocaleMessages::setup(QStringLiteral("zh"));
+}
+
+// A run that saves nothing tells why in the cause's own words, in either language: only a folder
+// that cannot be written is called read-only.
+TEST(StartErrorText, EachCauseOfARunThatSavesNothingHasItsOwnWords) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        LocaleMessages::setup(QString::fromLatin1(language));
+        const QString readOnly = KitText::dataFolderReadOnly.text();
+        EXPECT_EQ(AppStartBase::writeRefusalText(WriteRefusal::readOnly), readOnly);
+        QSet<QString> seen{readOnly};
+        for (const WriteRefusal cause : {WriteRefusal::diskFull, WriteRefusal::ioError, WriteRefusal::other}) {
+            const QString text = AppStartBase::writeRefusalText(cause);
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_FALSE(seen.contains(text)) << text.toStdString();
+            seen.insert(text);
+        }
     }
     LocaleMessages::setup(QStringLiteral("zh"));
 }

@@ -7,10 +7,12 @@
 #include "tests/common/utils/storage/storage_fixture.h"
 #include "tests/support/task_runner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -121,6 +123,7 @@ TEST_F(ReadOnlyDatabaseTest, AFolderThatCanOnlyBeReadShowsItsDataRefusesWritesAn
             ScopedRecordingLog log;
             auto database = LocalDatabase::forFolder(data);
             EXPECT_TRUE(database->isReadOnly());
+            EXPECT_EQ(database->writeRefusal(), WriteRefusal::readOnly);
             EXPECT_FALSE(database->isPersistent());
             EXPECT_EQ(log->matching(QStringLiteral("cannot write the database")).size(), 1);
             expectEverythingShown(*database);
@@ -153,6 +156,66 @@ TEST_F(ReadOnlyDatabaseTest, AFolderThatCanOnlyBeReadShowsItsDataRefusesWritesAn
         expectEverythingShown(*database);
         EXPECT_FALSE(database->box(kReadOnlyBox)->contains(QStringLiteral("new")));
     }
+}
+
+// A file that can be read but not opened for writing is read from a copy whatever the cause; the
+// user is told the cause: a full disk and an I/O error as such, a read-only folder only when SQLite
+// or the files themselves say so.
+TEST(WriteRefusalCause, EachFailureIsNamedByItsCause) {
+    struct Case {
+        const char* what;
+        int code;
+        bool writable;
+        WriteRefusal cause;
+    };
+    const std::vector<Case> cases{
+        {"a full disk", SQLITE_FULL, true, WriteRefusal::diskFull},
+        {"a full disk under a read-only folder", SQLITE_FULL, false, WriteRefusal::diskFull},
+        {"a failed write", SQLITE_IOERR_WRITE, true, WriteRefusal::ioError},
+        {"a short read", SQLITE_IOERR_SHORT_READ, false, WriteRefusal::ioError},
+        {"a read-only file", SQLITE_READONLY, true, WriteRefusal::readOnly},
+        {"refused rights", SQLITE_PERM, true, WriteRefusal::readOnly},
+        {"not opened in a read-only folder", SQLITE_CANTOPEN, false, WriteRefusal::readOnly},
+        {"not opened in a writable folder", SQLITE_CANTOPEN, true, WriteRefusal::other},
+        {"out of memory", SQLITE_NOMEM, true, WriteRefusal::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(writeRefusalOf(SqliteStatus{c.code, QStringLiteral("test")}, c.writable), c.cause);
+    }
+}
+
+// The rights asked are this process's own: a folder taken away from an ordinary user is not
+// writable for it, whatever the real user could do.
+TEST(WriteRefusalCause, TheFilesAreWritableByTheRightsInForce) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(LocalDatabase::kFileName));
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                   QFile::WriteOther | QFile::ExeOther;
+    QFile::setPermissions(dir.path(), all);
+    QFile::setPermissions(file, all);
+    struct Case {
+        const char* what;
+        QFile::Permissions folder;
+        QFile::Permissions files;
+        bool writable;
+    };
+    const std::vector<Case> cases{
+        {"both writable", all, all, true},
+        {"a read-only folder", all & ~(QFile::WriteOwner | QFile::WriteOther), all, false},
+        {"a read-only file", all, all & ~(QFile::WriteOwner | QFile::WriteOther), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(dir.path(), c.folder);
+        QFile::setPermissions(file, c.files);
+        AsOrdinaryUser user;
+        EXPECT_EQ(databaseFilesWritable(file), c.writable);
+    }
+    QFile::setPermissions(dir.path(), all);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/support/registry_context.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_merge.h"
+#include "app/core/controller/chat_send_queue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
@@ -498,17 +499,20 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
     EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
 }
 
-// The statistics follow the ledger: a charge that reaches the room (pushed, sent, edited), one that
-// leaves it (deleted, recalled) and the room's new totals reload what they show from the server;
-// texts and charges still on their way do not; after closing nothing does.
-TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
+// The statistics follow the message events without reloading their list: an edit replaces its row
+// (a charge moved out of the range leaves), a delete removes it, another member's charge only
+// refreshes the totals; a send of a guid the add sheet handed out reloads once, any other does not;
+// after closing nothing reaches the controller.
+TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloads) {
     auto messages = std::make_shared<ChatMessageDataManager>(*ServiceRegistry::instance().find<ChatRoomDataManager>());
     ScopedService<ChatMessageDataManager> messagesScope(messages);
     runTask(messages->init(world.alice));
     auto chat = std::make_shared<ChatController>(ServiceRegistry::instance().findShared<ChatRoomDataManager>(), messages,
                                                  nullptr, registryChatPorts());
     ScopedService<ChatController> chatScope(chat);
-    const std::string first = addCharge(2, 100, utcAt(2024, 3, 5));
+    const QString first = QString::fromStdString(addCharge(2, 100, utcAt(2024, 3, 5)));
+    const QString second = QString::fromStdString(addCharge(2, 200, utcAt(2024, 3, 6)));
+    const QString third = QString::fromStdString(addCharge(2, 300, utcAt(2024, 3, 7)));
     auto controller = make();
     ASSERT_NE(controller->roomController, nullptr);
     controller->initParams();
@@ -516,61 +520,109 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     QObject::connect(controller.get(), &ChargeOverviewController::operationStream,
                      [&](OperationEnum op) { told.push_back(op); });
     runTask(controller->loadRemote());
-    ASSERT_EQ(guidsOf(*controller), QStringList{QString::fromStdString(first)});
+    ASSERT_EQ(guidsOf(*controller), (QStringList{third, second, first}));
     const auto room = chat->roomData().find(world.home);
-    const auto reloads = [&] { return sent("/accounting/item/stats"); };
-    // Waits for the reload that the change started to end (`told` is cleared before each change).
-    const auto settle = [&](std::size_t stats) {
-        overviewSettle([&] { return reloads() >= stats && !told.empty() && told.back() == OperationEnum::loadRemote; });
+    const auto listed = [&](const QString& guid) {
+        for (const ChatMessageItem& m : *controller->chargeList) {
+            if (m.guid() == guid) {
+                return m;
+            }
+        }
+        ADD_FAILURE() << "not listed: " << guid.toStdString();
+        return chargeMessage(guid, std::nullopt, std::nullopt);
     };
+    const auto movedTo = [&](const QString& guid, const QDateTime& utc) {
+        const ChatMessageItem m = listed(guid);
+        return m.rebuild([&](ChatMessageItemBuilder& b) {
+            b.chargeItem() = m.chargeItem()->rebuild([&](ChatMessageChargeItemBuilder& c) { c.chargeUTCTime() = utc; });
+        });
+    };
+    const std::size_t pages = sent("/accounting/item/list");
 
-    // Another member's charge is pushed into the room: the list and the totals are the server's.
-    const std::string second = addCharge(2, 250, utcAt(2024, 3, 6));
+    // Another member's charge reaches the room: the totals count it, the list stays as loaded.
+    addCharge(2, 250, utcAt(2024, 3, 8));
     const auto page = runTask(ChatApi().listMessages({FamilyMessageRequest(world.home, world.aliceMember, 0,
                                                                            MessageDirection::recent)}));
     ASSERT_TRUE(page.status() && page.data());
-    std::size_t before = reloads();
     told.clear();
     EXPECT_TRUE(chat->merge().processListMessages(page));
-    settle(before + 1);
-    EXPECT_EQ(reloads(), before + 1) << "one reload for what one merge announced";
-    EXPECT_EQ(guidsOf(*controller), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
-    ASSERT_TRUE(controller->statistics());
-    EXPECT_EQ(controller->statistics()->outTotalMoney(), Money::fromUnits(350, 2));
+    overviewSettle([&] {
+        return controller->statistics() && controller->statistics()->outTotalMoney() == Money::fromUnits(850, 2);
+    });
+    EXPECT_EQ(controller->statistics()->outTotalMoney(), Money::fromUnits(850, 2));
+    EXPECT_EQ(guidsOf(*controller), (QStringList{third, second, first}));
+    EXPECT_EQ(sent("/accounting/item/list"), pages);
 
-    // A text and a charge still on its way are no charges the server counts.
-    before = reloads();
-    ChatMessageItemValues text;
-    text.msgId = 9000;
-    chat->merge().updateMessage(chat->roomData().find(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), text)});
-    ChatMessageItemValues pending;
-    pending.messageType = ChatMessageType::charge;
-    pending.chargeItem = chargeMessage("p", utcAt(2024, 3, 7), 5).chargeItem();
-    pending.isSender = true;
-    chat->merge().updateMessage(chat->roomData().find(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), pending)});
-    overviewSettle([] { return false; }, 100);
-    EXPECT_EQ(reloads(), before);
+    // Edits merged into the room: a row takes its new version in place and the list is sorted; one
+    // moved to another month leaves; a batch of nothing listed leaves the list and the screens alone.
+    struct EditCase {
+        const char* what;
+        ChatMessages batch;
+        QStringList after;
+        std::vector<OperationEnum> told;
+    };
+    const std::vector<EditCase> edits{
+        {"moved to a later day", {movedTo(first, utcAt(2024, 3, 9))}, {first, third, second}, {OperationEnum::edit}},
+        {"moved out of the month", {movedTo(second, utcAt(2024, 4, 2))}, {first, third}, {OperationEnum::edit}},
+        {"nothing listed", {chargeMessage(newMessageGuid(), utcAt(2024, 3, 3), 77)}, {first, third}, {}},
+    };
+    for (const EditCase& c : edits) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        chat->merge().updateMessage(room, c.batch);
+        overviewSettle([&] { return guidsOf(*controller) == c.after; });
+        EXPECT_EQ(guidsOf(*controller), c.after);
+        EXPECT_EQ(told, c.told);
+    }
+    EXPECT_EQ(listed(first).chargeItem()->chargeUTCTime(), utcAt(2024, 3, 9));
 
-    // A charge that leaves the room, and new totals of the room.
-    before = reloads();
+    // A deletion of the room removes the row.
     told.clear();
-    const auto list = chat->roomData().find(world.home)->messages();
-    list->deleteMessages({*list->begin()});
-    settle(before + 1);
-    EXPECT_EQ(reloads(), before + 1);
-    before = reloads();
+    EXPECT_EQ(messages->deleteMessages(*room, {listed(third)}), 1);
+    overviewSettle([&] { return !told.empty(); });
+    EXPECT_EQ(guidsOf(*controller), QStringList{first});
+    EXPECT_EQ(told, std::vector<OperationEnum>{OperationEnum::delete_});
+    EXPECT_EQ(sent("/accounting/item/list"), pages);
+
+    // A charge sent with a guid the add sheet did not hand out is ignored; one with the handed-out
+    // guid (sent through the send queue, which tells messageAdd) reloads the statistics once.
+    sheets->added = OperationValue<bool>{OperationEnum::submit, true};
+    ASSERT_TRUE(runTask(controller->clickAddCharge(std::nullopt)));
+    ASSERT_EQ(sheets->addCalls.size(), 1u);
+    const QString handedOut = sheets->addCalls[0].guid;
+    EXPECT_EQ(controller->addedGuids, QStringList{handedOut});
+    const ChatMessageChargeItem charge = *listed(first).chargeItem();
+    const auto sendAs = [&](const QString& guid) {
+        ChatMessageItemValues values;
+        values.messageType = ChatMessageType::charge;
+        values.chargeItem = charge;
+        values.isSender = true;
+        EXPECT_TRUE(runTask(chat->sendQueue().updateChargeToServer(
+            ChatMessageItemExtension::create(world.home, guid, values))));
+    };
     told.clear();
-    room->setStatistics(ChargeOverviewResponseStatistics(), ChargeOverviewStatisticsMap());
-    settle(before + 1);
-    EXPECT_EQ(reloads(), before + 1);
+    sendAs(newMessageGuid());
+    sendAs(handedOut);
+    overviewSettle([&] { return !told.empty() && told.back() == OperationEnum::loadRemote; });
+    overviewSettle([&] { return room->messages()->indexOfGuid(handedOut) >= 0 &&
+                                room->messages()->at(room->messages()->indexOfGuid(handedOut)).sendStatus() ==
+                                    ChatSendStatus::success; });
+    EXPECT_EQ(sent("/accounting/item/list"), pages + 1) << "one reload, for the handed-out guid";
+    EXPECT_TRUE(controller->addedGuids.isEmpty());
+    EXPECT_TRUE(guidsOf(*controller).contains(handedOut)) << "the page anew, with the send";
+    const QStringList reloaded = guidsOf(*controller);
 
     // Closed: nothing reaches it.
     controller->onClose();
-    before = reloads();
-    room->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outTotalMoney() = Money::fromUnits(1, 2); }),
-                        ChargeOverviewStatisticsMap());
+    told.clear();
+    const std::size_t totals = sent("/accounting/item/stats");
+    messages->deleteMessages(*room, {listed(first)});
+    room->setStatistics(ChargeOverviewResponseStatistics(), ChargeOverviewStatisticsMap());
+    eventBus().fireMessage<XEvent::messageAdd>(handedOut);
     overviewSettle([] { return false; }, 100);
-    EXPECT_EQ(reloads(), before);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(sent("/accounting/item/stats"), totals);
+    EXPECT_EQ(guidsOf(*controller), reloaded);
 }
 
 TEST_F(OverviewWorld, AnOvertakenLoadWritesNothing) {

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -203,6 +204,105 @@ TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
     ASSERT_TRUE(removed.status()) << removed.errorMessage().toStdString();
     EXPECT_TRUE(waitUntil([&] { return page.list()->model()->rowCount() == 1; }));
     EXPECT_EQ(listedGuids(page), QStringList{edited.guid});
+}
+
+// Three pages of "all" loaded and the list scrolled into the second: Bob posts a charge, changes the
+// memo of one above the place read and deletes another, and Alice sends one in the room beside it.
+// The pages stay loaded and the row read stays where it was on the screen.
+TEST_F(PathTest, TheListKeepsItsPagesAndPlaceWhileChargesChangeElsewhere) {
+    std::vector<Stored> charges;
+    for (int i = 0; i < 130; ++i) {
+        charges.push_back(charge(world.aliceMember, 100 + i, utcNoon(2024, 1, 1).addSecs(8 * 3600 * i),
+                                 "expense_food_breakfast"));
+    }
+    StreamWiring stream(*client);
+    auto loading = StartedTask<ChatSyncResult<>>::start(client->chat->sync().loadRemote(true));
+    ASSERT_TRUE(waitUntil([&] { return loading.done(); }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return streamConnected(*stream.sse); }, kPeerCapMs));
+    ChatroomStatisticsPage::Args args;
+    args.familyId = world.home;
+    args.dateRangeType = StatisticsRangeType::all;
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, args);
+    S::provide(&page, S::current());
+    page.resize(420, 800);
+    page.show();
+    settle(page);
+    ChargeOverviewController& controller = *page.controller();
+    QListView* list = page.list()->view();
+    QScrollBar* bar = list->verticalScrollBar();
+    int shownEnd = 0;
+    for (qint64 next = 2; next <= 3; ++next) {
+        // The page before laid out: its end lies further down than the last one.
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > shownEnd; }));
+        shownEnd = bar->maximum();
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(waitUntil([&] {
+            return controller.currentPage == next && controller.refreshResult() != RefreshResult::loading;
+        })) << "page " << next;
+    }
+    ASSERT_EQ(controller.chargeList->size(), 130u);
+    // Read in the second page: the row at the top of the list and where it is.
+    bar->setValue(list->visualRect(page.list()->model()->index(70)).top() + bar->value() - 10);
+    flushEvents();
+    const auto topRow = [&] { return list->indexAt(QPoint(20, 2)).row(); };
+    const int readRow = topRow();
+    ASSERT_GE(readRow, 50);
+    const QString read = listedGuids(page).at(readRow);
+    const int readTop = list->visualRect(page.list()->model()->index(readRow)).top();
+    const auto placeKept = [&](const char* after) {
+        SCOPED_TRACE(after);
+        flushEvents();
+        EXPECT_EQ(controller.currentPage, 3);
+        const int row = int(listedGuids(page).indexOf(read));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(topRow(), row);
+        EXPECT_EQ(list->visualRect(page.list()->model()->index(row)).top(), readTop);
+    };
+    const std::size_t pagesAsked = sent("/accounting/item/list");
+
+    // Bob's new charge: counted by the totals, not listed.
+    const auto totalBefore = controller.statistics()->outTotalMoney();
+    const ChatMessageItem model = *listed(page, charges[0].guid);
+    const ChatMessageItem bobs = model.rebuild([&](ChatMessageItemBuilder& b) {
+        b.guid() = newMessageGuid();
+        b.msgId() = std::nullopt;
+        b.dbId() = std::nullopt;
+        b.creator() = ChatMember([&](ChatMemberBuilder& m) { m.memberId() = world.bobMember; });
+    });
+    ASSERT_TRUE(asBob([&] { return runTask(ChatApi().sendMessage(bobs)); }).status());
+    ASSERT_TRUE(waitUntil([&] { return client->message(world.home, bobs.guid()).has_value(); }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return controller.statistics()->outTotalMoney() != totalBefore; }));
+    EXPECT_EQ(controller.chargeList->size(), 130u);
+    placeKept("Bob's new charge");
+
+    // Bob's memo on a charge above the row read, then his deletion of another one above it.
+    const Stored& edited = charges[129];
+    const std::optional<ChatMessageItem> before = listed(page, edited.guid);
+    ASSERT_TRUE(before && before->chargeItem());
+    const ChatMessageChargeItem memo = before->chargeItem()->rebuild(
+        [](ChatMessageChargeItemBuilder& b) { b.chargeDesc() = QStringLiteral("路边摊"); });
+    ASSERT_TRUE(asBob([&] {
+        return runTask(ChatApi().messageUpdate(memo, edited.dbId, world.home, edited.guid, world.bobMember,
+                                               before->msgId()));
+    }).status());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = listed(page, edited.guid);
+        return now && now->chargeItem() && now->chargeItem()->chargeDesc() == QStringLiteral("路边摊");
+    }, kPeerCapMs));
+    placeKept("Bob's memo");
+    const Stored& deleted = charges[120];
+    ASSERT_TRUE(asBob([&] { return runTask(ChatApi().messageDelete({deleted.dbId}, world.bobMember)); }).status());
+    ASSERT_TRUE(waitUntil([&] { return !listed(page, deleted.guid).has_value(); }, kPeerCapMs));
+    EXPECT_EQ(controller.chargeList->size(), 129u);
+    placeKept("Bob's deletion");
+
+    // Alice's charge sent in the room beside the statistics.
+    ChatMessageChargeItem own = *model.chargeItem();
+    ASSERT_TRUE(runTask(registryContext().chat->getChatRoomController(world.home)->doSendMessage(own, QString())));
+    flushEvents();
+    EXPECT_EQ(controller.chargeList->size(), 129u);
+    placeKept("Alice's charge in the room");
+    EXPECT_EQ(sent("/accounting/item/list"), pagesAsked) << "no page loaded again";
 }
 
 // At the top of the list a wheel turn up or a drag down pulls the page and reloads it with the
