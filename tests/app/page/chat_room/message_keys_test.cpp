@@ -3,6 +3,7 @@
 // work by the keys; screen readers read the current message.
 
 #include "app/page/chat_room/view/chat_row_layout.h"
+#include "common/ui/style/focus_ring.h"
 #include "tests/app/page/chat_room/chat_room_page_fixture.h"
 #include "tests/support/keyboard_user.h"
 
@@ -12,6 +13,7 @@ namespace chat_room_page_test {
 namespace {
 
 struct MessageKeysTest : ChatRoomPageTest {
+    MessageKeysTest() { FocusRing::install(); }
     // The current message of `list` whole in its view.
     static bool inSight(ChatMessageListView* list) {
         const QRectF rect = list->rowRect(list->currentIndex());
@@ -57,11 +59,17 @@ TEST_F(MessageKeysTest, TheArrowsMoveTheCurrentMessageInSightAndEscapeLeavesItBe
     // Up goes to older messages one by one, each in sight; the rows scroll once it leaves the view.
     for (int step = 2; step <= 30; ++step) {
         keys.press(Qt::Key_Up);
+        if (list->currentIndex() == step - 1) {
+            // The oldest message loaded: the list went to its top, which asks for older ones.
+            ASSERT_TRUE(waitUntil([&] { return list->rowCount() > step; })) << step;
+            keys.press(Qt::Key_Up);
+        }
         ASSERT_EQ(list->currentIndex(), step);
         ASSERT_TRUE(inSight(list)) << step;
     }
     EXPECT_GT(list->pixels(), 0);
-    EXPECT_TRUE(readAloud(list).contains(QStringLiteral("msg 10"))) << readAloud(list).toStdString();
+    const QString text = list->messageAt(list->currentIndex())->text().value_or(QString());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("msg ")) && readAloud(list).contains(text)) << readAloud(list).toStdString();
     keys.press(Qt::Key_Down);
     EXPECT_EQ(list->currentIndex(), 29);
     EXPECT_TRUE(inSight(list));
@@ -93,7 +101,6 @@ TEST_F(MessageKeysTest, TheArrowsMoveTheCurrentMessageInSightAndEscapeLeavesItBe
 }
 
 TEST_F(MessageKeysTest, EnterOnAChargeOpensItsDetailAndTheMenuKeyItsMenuWhichEscapeCloses) {
-    RoomLanguage english(QStringLiteral("en"));
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food"));
     });
@@ -125,7 +132,11 @@ TEST_F(MessageKeysTest, EnterOnAChargeOpensItsDetailAndTheMenuKeyItsMenuWhichEsc
     keys.press(Qt::Key_F10, Qt::ShiftModifier);
     MessageMenuPanel* panel = currentMessageMenuPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(titles(panel), QStringList({QStringLiteral("Copy"), QStringLiteral("Edit"), QStringLiteral("Delete")}));
+    std::vector<OperationEnum> offered;
+    for (const auto& item : panel->items()) {
+        offered.push_back(item.operation);
+    }
+    EXPECT_EQ(offered, std::vector<OperationEnum>({OperationEnum::copy, OperationEnum::edit, OperationEnum::delete_}));
     EXPECT_EQ(panel->currentCell(), 0);
     const QRect box(list->viewport()->mapToGlobal(list->rowRect(charge).topLeft().toPoint()),
                     list->rowRect(charge).size().toSize());

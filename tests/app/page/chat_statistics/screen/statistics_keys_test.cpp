@@ -6,6 +6,7 @@
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "common/ui/style/focus_ring.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
@@ -18,6 +19,7 @@ namespace screen_test {
 namespace {
 
 struct StatisticsKeysTest : ScreenWorld {
+    StatisticsKeysTest() { FocusRing::install(); }
     std::shared_ptr<MessageRoutes> routes = std::make_shared<MessageRoutes>();
     ScopedService<MessageRoutes> routesScope{routes};
     QStringList opened;
