@@ -138,6 +138,15 @@ TEST_F(MessageKeysTest, EnterOnAChargeOpensItsDetailAndTheMenuKeyItsMenuWhichEsc
     }
     EXPECT_EQ(offered, std::vector<OperationEnum>({OperationEnum::copy, OperationEnum::edit, OperationEnum::delete_}));
     EXPECT_EQ(panel->currentCell(), 0);
+    // The ring round the first entry, on the panel's dark ground.
+    const QImage picture = panel->grab().toImage();
+    picture.save(QDir(LookGrabs::folder(QStringLiteral("chat_room"))).filePath(QStringLiteral("message_menu_keys.png")));
+    const QColor ring = picture.pixelColor(panel->cellRect(0).left() + 2, panel->cellRect(0).center().y());
+    const QColor highlight = panel->palette().color(QPalette::Highlight);
+    EXPECT_LE(std::abs(ring.red() - highlight.red()) + std::abs(ring.green() - highlight.green()) +
+                  std::abs(ring.blue() - highlight.blue()),
+              60)
+        << ring.name().toStdString();
     const QRect box(list->viewport()->mapToGlobal(list->rowRect(charge).topLeft().toPoint()),
                     list->rowRect(charge).size().toSize());
     const QRect shown(panel->mapToGlobal(QPoint()), panel->size());
