@@ -9,7 +9,7 @@
 #include <functional>
 
 // A user at the keyboard of `window`: the keys go to the control that has them, as a real keyboard's
-// do (to the window when nothing has them).
+// do (to the window when nothing has them; to a popup, a menu, while one is open).
 class KeyboardUser {
 public:
     explicit KeyboardUser(QWidget& window) : _window(window) {}
@@ -17,6 +17,12 @@ public:
     QWidget* focus() const { return _window.focusWidget(); }
 
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QWidget* at = popup->focusWidget();
+            QTest::keyClick(at != nullptr ? at : popup, Qt::Key(key), modifiers);
+            flushEvents();
+            return;
+        }
         QApplication::setActiveWindow(&_window);
         QWidget* at = focus();
         QTest::keyClick(at != nullptr ? at : &_window, Qt::Key(key), modifiers);

@@ -20,6 +20,7 @@ class ChatRoomViewConfig;
 class ChatTimelineModel;
 class ChatRowRoom;
 class ClockTimer;
+class QAccessibleInterface;
 
 // The chat room's message list, newest at the bottom, painted row by row over the room's timeline
 // model: view index 0 is a 5 px spacer at the bottom and view index i (1 <= i <= n) the model's row
@@ -36,6 +37,11 @@ class ClockTimer;
 //
 // The view follows the model's rows: rows inserted, changed or removed are the only ones it lays out
 // again; every other row keeps its layout and height.
+//
+// The keys are on one message at a time, the current one, as in a desktop mail list: the list takes
+// the keys as one stop, and its arrows move the current message (ringed, kept in sight), Enter and
+// Space do what a tap on it does, the menu key or Shift+F10 opens its menu, Escape leaves it. The
+// current message is held by its guid, so it stays while rows come and go around it.
 class ChatMessageListView : public QAbstractScrollArea {
 public:
     static constexpr double kSpacer = 5;
@@ -93,6 +99,21 @@ public:
     void animateToPixels(double pixels, int durationMs);
     // Brings a row into view with its top at the top of the viewport (clamped).
     void scrollToIndex(int index, int durationMs);
+    // The view index of the current message, -1 for none (or when its message went).
+    int currentIndex() const;
+    const QString& currentGuid() const { return _currentGuid; }
+    // Makes the message of `index` current and brings it into sight; an index of no message clears it.
+    void setCurrentIndex(int index);
+    // Where the ring of row `index` goes, in the row's own coordinates: the message's bubble or card,
+    // or the line of a notice.
+    QRectF ringBox(int index);
+    // What a row shows as text, in reading order: what a screen reader reads of the current message.
+    QString rowText(int index);
+    // Whether the ring on the current message shows now.
+    bool showsRing() const;
+    // What screen readers are told of the current message (null for none).
+    QAccessibleInterface* currentAccessible() const;
+
     // A MessageScroller over this view for the room controller; it does nothing once the view is gone.
     std::shared_ptr<MessageScroller> scroller();
 
@@ -114,8 +135,29 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The rows the keys stop at: messages with a height of their own (not the spacer).
+    bool _isStop(int index);
+    // The stop next to `index` towards `step` (+1 older, -1 newer); -1 when there is none.
+    int _nextStop(int index, int step);
+    // The newest stop of which some part is in view (whole when there is one); -1 for none.
+    int _newestShownStop();
+    bool _shown(int index) const;
+    // Scrolls the least that brings row `index` whole into sight (its top, when it is taller).
+    void _bringIntoSight(int index);
+    void _setCurrent(int index, bool scroll);
+    // Moves the current message by a page: the row at its place once the rows moved a page.
+    void _pageBy(int step);
+    // Tells screen readers the current message.
+    void _announceCurrent();
+    void _openMenuOf(int index, std::optional<QPoint> globalPos);
+    // The current message went with rows removed: it is let go once the change is over (a message
+    // removed and put back at once stays current).
+    void _dropGoneCurrent();
     double _height(int index) const;
     void _rowsInserted(int first, int last);
     void _rowsChanged(int first, int last);
@@ -200,4 +242,10 @@ private:
     int _stripRow = -1;
     QVariantAnimation _animation;
     std::shared_ptr<MessageScroller> _scroller;
+    // The current message, and the view index it was last seen at.
+    QString _currentGuid;
+    mutable int _currentHint = -1;
+    // The current message's accessible interface, registered with Qt's accessibility (0: none).
+    unsigned _accessibleId = 0;
+    QString _accessibleGuid;
 };

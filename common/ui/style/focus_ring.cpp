@@ -235,11 +235,14 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Tab, and the keys that move among a group's members (a list's rows, a grid's cells): the
-        // keyboard is in use again.
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int key = press->key();
+        // Tab, the keys that move among a group's members (a list's rows, a grid's cells), and the
+        // menu key or Shift+F10 (a menu opened by them starts with its first entry under the keys):
+        // the keyboard is in use again.
         const bool moves = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Up || key == Qt::Key_Down ||
-                           key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+                           key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End ||
+                           key == Qt::Key_Menu || (key == Qt::Key_F10 && press->modifiers() == Qt::ShiftModifier);
         if (moves && watched->isWidgetType()) {
             _byKeyboard = true;
             // Tab onto the control that has the focus already (the only one of a dialog) changes no

@@ -4,6 +4,9 @@
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
 #include "common/utils/logger/log.h"
 #include "app/page/widgets/popup_menu_icon.h"
+#include "common/ui/style/focus_ring.h"
+#include "common/ui/views/arrow_keys.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/signal_latch.h"
 
 #include <QKeyEvent>
@@ -52,6 +55,17 @@ MessageMenuPanel::MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosi
     // shows black where nothing is painted (the corners, the band beside the nip).
     const QPainterPath outline = _outline();
     setMask(QRegion(outline.united(outline.translated(0, 1)).toFillPolygon().toPolygon()));
+    // Opened by the keys (the menu key on a message), the keys start on the first entry.
+    if (FocusRing::byKeyboard() && !_items.isEmpty()) {
+        _current = 0;
+    }
+}
+
+void MessageMenuPanel::_setCurrent(int cell) {
+    if (cell >= 0 && cell < _items.size() && cell != _current) {
+        _current = cell;
+        update();
+    }
 }
 
 int MessageMenuPanel::_top() const {
@@ -104,6 +118,9 @@ void MessageMenuPanel::paintEvent(QPaintEvent*) {
         const PopupMenuItemModel& item = _items[i];
         painter.drawText(QRect(cell.left(), cell.top() + 22, cell.width(), 16), Qt::AlignCenter, item.text);
     }
+    if (_current >= 0) {
+        FocusRing::paint(painter, QRectF(cellRect(_current)).adjusted(1, -3, -1, 3), 4, palette());
+    }
 }
 
 void MessageMenuPanel::mousePressEvent(QMouseEvent* event) {
@@ -135,11 +152,42 @@ void MessageMenuPanel::hideEvent(QHideEvent* event) {
 }
 
 void MessageMenuPanel::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
         choose(std::nullopt);
         return;
     }
+    if (TapArea::isTapKey(event)) {
+        if (_current >= 0) {
+            choose(_items[_current].operation);
+        }
+        return;
+    }
+    if (ArrowKeys::isArrowKey(key) || key == Qt::Key_Home || key == Qt::Key_End) {
+        if (_current < 0) {
+            _setCurrent(0);
+        } else if (key == Qt::Key_Home || key == Qt::Key_End) {
+            _setCurrent(key == Qt::Key_Home ? 0 : int(_items.size()) - 1);
+        } else {
+            QList<QRect> boxes;
+            for (int i = 0; i < _items.size(); ++i) {
+                boxes << cellRect(i);
+            }
+            _setCurrent(ArrowKeys::neighbour(boxes, _current, key));
+        }
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+bool MessageMenuPanel::focusNextPrevChild(bool next) {
+    // Tab and Backtab step through the entries, as in a desktop menu.
+    if (!_items.isEmpty()) {
+        const int count = int(_items.size());
+        _setCurrent(_current < 0 ? (next ? 0 : count - 1) : (_current + (next ? 1 : count - 1)) % count);
+    }
+    return true;
 }
 
 MessageMenuPanel* currentMessageMenuPanel() {

@@ -37,6 +37,8 @@ public:
     std::shared_ptr<std::optional<OperationEnum>> result() const { return _chosen; }
     // The cell of item `index`, in the panel's coordinates.
     QRect cellRect(int index) const;
+    // The cell the keys are on, -1 for none.
+    int currentCell() const { return _current; }
     void choose(std::optional<OperationEnum> action);
     // Runs once when the panel is hidden, whatever closed it.
     std::function<void()> onHidden;
@@ -46,6 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -55,6 +58,8 @@ private:
     // Whether a press began on the panel: the release of the press (or long press) that opened it
     // chooses nothing.
     bool _pressed = false;
+    int _current = -1;
+    void _setCurrent(int cell);
 
     QList<PopupMenuItemModel> _items;
     ShowMenuPosition _position;

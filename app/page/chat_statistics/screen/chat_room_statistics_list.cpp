@@ -13,6 +13,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/refresh_page/refresh_indicator.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/datetime/date_time_helper.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -245,6 +247,11 @@ void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewIte
     paintChatRow(*painter, layout, _images, _strips.offsets(message->guid()));
     painter->restore();
 
+    // The row the keys are on, while they are moved by the keyboard: the ring round its charge.
+    if ((option.state & QStyle::State_HasFocus) && FocusRing::byKeyboard() && QApplication::activePopupWidget() == nullptr) {
+        FocusRing::paint(*painter, QRectF(rect.adjusted(3, int(layout.content.top()) + 2, -3, -2)), 8, option.palette);
+    }
+
     if (index.row() == _swipedRow) {
         painter->save();
         const auto [edit, remove] = swipeButtons(rect, int(layout.content.top()));
@@ -266,9 +273,13 @@ namespace {
 
 // The row view: a tap views, a long press or a secondary click opens the message menu, a drag to the
 // left shows the swipe buttons. With paging attached, the load-more footer follows the last row.
+// The keys are on one row, the current one, ringed: the arrows move it, Enter or Space does what a
+// tap does, the menu key or Shift+F10 opens its menu, Escape leaves it.
 class StatisticsRowsView : public QListView {
 public:
     StatisticsRowsView(ChatRoomStatisticsList* list, bool withMenu) : QListView(list), _list(list), _withMenu(withMenu) {
+        // The ring goes round the current row, not round the whole list.
+        FocusRing::setDrawnByItself(this);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         setSelectionMode(QAbstractItemView::NoSelection);
         setFrameShape(QFrame::NoFrame);
@@ -307,6 +318,19 @@ public:
     bool keepingPlace() const { return _keepingPlace; }
     // The footer's text changed: it may take or give back its space.
     void footerChanged() { updateGeometries(); }
+
+    // The message of the current row, to find it again once the rows are made anew.
+    const QString& currentGuid() const { return _currentGuid; }
+    // Makes the row of `guid` current again, where the rows are now, without moving them.
+    void restoreCurrent(const QString& guid) {
+        const int count = model() != nullptr ? model()->rowCount() : 0;
+        for (int row = 0; row < count && !guid.isEmpty(); ++row) {
+            if (const ChatMessageItem* message = _list->model()->messageAt(row); message != nullptr && message->guid() == guid) {
+                _setCurrentQuietly(model()->index(row, 0));
+                return;
+            }
+        }
+    }
 
     // The message's box on the screen: the row without its day header.
     QRect contentGlobal(int row) const {
@@ -480,14 +504,99 @@ protected:
         }
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
+        event->accept();
+        if (event->reason() == QContextMenuEvent::Keyboard) {
+            _openCurrentMenu();
+            return;
+        }
         const int row = indexAt(event->pos()).row();
         if (_withMenu && row >= 0) {
             _list->openMenu(row, event->globalPos());
         }
-        event->accept();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const QModelIndex current = currentIndex();
+        if (key == Qt::Key_Menu || (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+            _openCurrentMenu();
+            event->accept();
+            return;
+        }
+        if (TapArea::isTapKey(event)) {
+            if (const ChatMessageItem* message = current.isValid() ? _list->model()->messageAt(current.row()) : nullptr) {
+                _list->card()->setSwipedRow(-1);
+                scrollTo(current);
+                const ChatMessageItem chosen = *message;
+                _list->onItemAction(chosen, _withMenu ? OperationEnum::view : OperationEnum::viewBottom);
+            }
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Escape) {
+            // Escape leaves the row the ring is on; with none, it goes on to the page.
+            if (!current.isValid() || !FocusRing::byKeyboard()) {
+                event->ignore();
+                return;
+            }
+            _setCurrentQuietly(QModelIndex());
+            event->accept();
+            return;
+        }
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && (!current.isValid() || !_inView(current))) {
+            // The keys start at the first row in view, wherever the rows were scrolled.
+            if (const QModelIndex first = _firstShown(); first.isValid()) {
+                setCurrentIndex(first);
+            }
+            event->accept();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        // The keys come to the first row in view, without moving the rows; a current row in view keeps
+        // them.
+        if (const QModelIndex current = currentIndex(); !current.isValid() || !_inView(current)) {
+            _setCurrentQuietly(_firstShown());
+        }
+        QListView::focusInEvent(event);
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        const ChatMessageItem* message = current.isValid() ? _list->model()->messageAt(current.row()) : nullptr;
+        _currentGuid = message != nullptr ? message->guid() : QString();
+        QListView::currentChanged(current, previous);
+        // The ring moves with it.
+        viewport()->update();
     }
 
 private:
+    bool _inView(const QModelIndex& index) const {
+        const QRect rect = visualRect(index);
+        return rect.isValid() && rect.bottom() >= 0 && rect.top() < viewport()->height();
+    }
+    // The first row whole in view, else the first in part.
+    QModelIndex _firstShown() const {
+        const QModelIndex top = indexAt(QPoint(1, 0));
+        if (!top.isValid()) {
+            return model() != nullptr && model()->rowCount() > 0 && _inView(model()->index(0, 0)) ? model()->index(0, 0)
+                                                                                                  : QModelIndex();
+        }
+        const QModelIndex next = model()->index(top.row() + 1, 0);
+        const bool cut = visualRect(top).top() < 0;
+        return cut && next.isValid() && visualRect(next).bottom() < viewport()->height() ? next : top;
+    }
+    void _setCurrentQuietly(const QModelIndex& index) {
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        setAutoScroll(scrolls);
+    }
+    void _openCurrentMenu() {
+        const QModelIndex current = currentIndex();
+        if (_withMenu && current.isValid()) {
+            scrollTo(current);
+            _list->openMenu(current.row());
+        }
+    }
     void _notePointer(QPoint at) {
         if (!_moved && (at - _pressAt).manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
             // A press that moved is a drag: no long press, and its release taps nothing.
@@ -523,6 +632,7 @@ private:
     // The time stamp of the last press (ms; 0 when the event had none).
     quint64 _pressStamp = 0;
     ListClickHold _hold;
+    QString _currentGuid;
 };
 
 StatisticsRowsView* rowsView(QListView* view) {
@@ -555,6 +665,14 @@ ChatRoomStatisticsList::ChatRoomStatisticsList(ChargeOverviewController* control
         _view->doItemsLayout();
     });
     reload();
+}
+
+QString ChatRoomStatisticsList::_currentGuid() const {
+    return rowsView(_view)->currentGuid();
+}
+
+void ChatRoomStatisticsList::_restoreCurrent(const QString& guid) {
+    rowsView(_view)->restoreCurrent(guid);
 }
 
 void ChatRoomStatisticsList::resizeEvent(QResizeEvent* event) {

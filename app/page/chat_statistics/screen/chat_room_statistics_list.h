@@ -166,6 +166,9 @@ private:
     // Notes the row at the top of the list and where it stands (by its guid: the rows read the
     // controller's list, which has changed by the time the view hears of it).
     void _noteReadRow();
+    // The id of the row the keys are on (empty: none), and that row made current again after a reload.
+    QString _currentGuid() const;
+    void _restoreCurrent(const QString& guid);
 
     ChargeOverviewController* _controller;
     Options _options;

@@ -37,7 +37,10 @@ void ChatRoomStatisticsList::reload() {
     const int position = bar->value();
     _card->setSwipedRow(-1);
     _card->refresh(this);
+    // The row the keys were on stays current where it is now, while it is listed.
+    const QString current = _currentGuid();
     _model->reload();
+    _restoreCurrent(current);
     _pages->setCurrentIndex(!_controller->chargeList ? 0 : _controller->chargeList->empty() ? 1 : 2);
     const auto& list = _controller->chargeList;
     const auto read = list ? std::find_if(list->begin(), list->end(),

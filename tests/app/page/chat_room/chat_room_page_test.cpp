@@ -373,8 +373,8 @@ TEST_F(ChatRoomPageTest, DateRowsSpeakTheInterfaceLanguageOfTheMoment) {
     }
 }
 
-// The room opened as a page holds the keys on its message list: PageUp, PageDown and the arrows
-// scroll it at once, without a click on it first; back from a page opened over it, they do again.
+// The room opened as a page holds the keys on its message list: PageUp and PageDown scroll it at
+// once, without a click on it first; back from a page opened over it, they do again.
 TEST_F(ChatRoomPageTest, TheKeysScrollTheMessageListOfTheRoomInView) {
     seedTexts(60);
     StackWindow window(QSize(420, 800));
@@ -388,12 +388,9 @@ TEST_F(ChatRoomPageTest, TheKeysScrollTheMessageListOfTheRoomInView) {
         flushEvents();
     };
     ASSERT_EQ(list->pixels(), 0);
-    press(Qt::Key_Up);
-    const double line = list->pixels();
-    EXPECT_GT(line, 0);
     press(Qt::Key_PageUp);
     const double up = list->pixels();
-    EXPECT_GT(up, line + list->viewport()->height() / 2);
+    EXPECT_GT(up, list->viewport()->height() / 2);
     // Down again (the older page the top asked for may come meanwhile: it changes nothing below).
     press(Qt::Key_PageDown);
     EXPECT_LT(list->pixels(), up - list->viewport()->height() / 2);
@@ -406,6 +403,6 @@ TEST_F(ChatRoomPageTest, TheKeysScrollTheMessageListOfTheRoomInView) {
     flushEvents();
     EXPECT_EQ(QApplication::focusWidget(), list);
     const double back = list->pixels();
-    press(Qt::Key_Up);
+    press(Qt::Key_PageUp);
     EXPECT_GT(list->pixels(), back);
 }

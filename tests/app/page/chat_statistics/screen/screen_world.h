@@ -7,6 +7,7 @@
 #include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
@@ -54,6 +55,17 @@ struct ScreenWorld : ::testing::Test {
                 s.addCharge(world.home, world.aliceMember, qbtest::ChargeSeed::of(kind, cents, category, utc));
             return s.ledger(world.home)->message(msgId)->guid();
         }));
+    }
+
+    // The home ledger's statistics screen, shown 420 x 800 (its first load on its way).
+    std::unique_ptr<ChatroomStatisticsPage> showStatistics() {
+        ChatroomStatisticsPage::Args args;
+        args.familyId = world.home;
+        auto page = std::make_unique<ChatroomStatisticsPage>(registryContext().families, registryContext().chat, args);
+        S::provide(page.get(), S::current());
+        page->resize(420, 800);
+        page->show();
+        return page;
     }
 
     std::unique_ptr<ChargeOverviewController> make(ChargeOverviewController::Options options = {}) {

@@ -65,12 +65,7 @@ struct PathTest : ScreenWorld {
         for (int i = 0; i < 3; ++i) {
             charge(world.aliceMember, 100 + i, utcNoon(2024, 3, 2 + i), "expense_food_breakfast");
         }
-        ChatroomStatisticsPage::Args args;
-        args.familyId = world.home;
-        auto page = std::make_unique<ChatroomStatisticsPage>(registryContext().families, registryContext().chat, args);
-        S::provide(page.get(), S::current());
-        page->resize(420, 800);
-        page->show();
+        auto page = showStatistics();
         settle(*page);
         return page;
     }

@@ -1,0 +1,128 @@
+// The statistics list by the keyboard: the keys come to the first charge in view, the arrows move
+// among the charges in sight, Enter opens the charge, the menu key or Shift+F10 its menu, and Escape
+// leaves the menu and then the charge.
+
+#include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/page/chat_room/view/message_routes.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "common/ui/style/focus_ring.h"
+#include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "tests/support/keyboard_user.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/registry_context.h"
+
+#include <QListView>
+#include <QScrollBar>
+
+namespace screen_test {
+namespace {
+
+struct StatisticsKeysTest : ScreenWorld {
+    StatisticsKeysTest() { FocusRing::install(); }
+    std::shared_ptr<MessageRoutes> routes = std::make_shared<MessageRoutes>();
+    ScopedService<MessageRoutes> routesScope{routes};
+    QStringList opened;
+
+    // The statistics screen at 420 x 800 on its list tab, once its `rows` charges are listed.
+    std::unique_ptr<ChatroomStatisticsPage> openList(int rows) {
+        client->chat->roomData().find(world.home)->setStatisticsTabIndex(0);
+        auto page = showStatistics();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ChatRoomStatisticsList* list = page->list();
+        overviewSettle([&] { return list->shownPage() == 2 && list->model()->rowCount() == rows; });
+        EXPECT_EQ(list->model()->rowCount(), rows);
+        return page;
+    }
+};
+
+TEST_F(StatisticsKeysTest, TheKeysMoveAmongTheChargesOpenOneAndItsMenu) {
+    for (int day = 1; day <= 14; ++day) {
+        addCharge(2, 100 * day, utcNoon(2024, 3, day));
+    }
+    routes->chargeDetail = [this](const ChatMessageItem& m) { opened << QStringLiteral("detail:") + m.guid(); };
+    const std::unique_ptr<ChatroomStatisticsPage> shown = openList(14);
+    ChatroomStatisticsPage& page = *shown;
+    ChatRoomStatisticsList* list = page.list();
+    QListView* view = list->view();
+    const auto inSight = [&](int row) {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        return rect.top() >= 0 && rect.bottom() < view->viewport()->height();
+    };
+    const auto currentGuid = [&] {
+        const ChatMessageItem* message = list->model()->messageAt(view->currentIndex().row());
+        return message != nullptr ? message->guid() : QString();
+    };
+
+    // Scrolled a little, the keys come to the first charge whole in view, and the rows stay.
+    view->verticalScrollBar()->setValue(120);
+    const int scrolled = view->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    KeyboardUser keys(page);
+    ASSERT_TRUE(keys.tabTo(view));
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
+    const int first = view->currentIndex().row();
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(inSight(first));
+    EXPECT_FALSE(inSight(first - 1) && view->visualRect(view->model()->index(first - 1, 0)).top() >= 0);
+
+    // Down goes along the charges, each in sight.
+    for (int row = first + 1; row < 14; ++row) {
+        keys.press(Qt::Key_Down);
+        ASSERT_EQ(view->currentIndex().row(), row);
+        ASSERT_TRUE(inSight(row)) << row;
+    }
+    keys.press(Qt::Key_Up);
+    const QString guid = currentGuid();
+    ASSERT_FALSE(guid.isEmpty());
+
+    // Enter opens the charge.
+    keys.press(Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("detail:") + guid});
+
+    // Shift+F10 opens its menu with its first entry current; Escape closes it and the charge stays
+    // current, the next Escape leaves it.
+    keys.press(Qt::Key_F10, Qt::ShiftModifier);
+    MessageMenuPanel* panel = currentMessageMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->items().size(), list->menuItems(*list->model()->messageAt(view->currentIndex().row())).size());
+    EXPECT_EQ(panel->currentCell(), 0);
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return currentMessageMenuPanel() == nullptr; }));
+    EXPECT_EQ(currentGuid(), guid);
+    keys.press(Qt::Key_Menu);
+    ASSERT_NE(currentMessageMenuPanel(), nullptr);
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return currentMessageMenuPanel() == nullptr; }));
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(waitUntil([&] { return keys.focus() == view; }));
+    keys.press(Qt::Key_Escape);
+    EXPECT_FALSE(view->currentIndex().isValid());
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// The ring on the current charge shows in both languages and themes.
+TEST_F(StatisticsKeysTest, TheRingOnTheCurrentChargeLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    for (int day = 1; day <= 4; ++day) {
+        addCharge(2, 1250 * day, utcNoon(2024, 3, day));
+    }
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("statistics_current_charge"), [&](Look& look) {
+        const std::unique_ptr<ChatroomStatisticsPage> shown = openList(4);
+        ChatroomStatisticsPage& page = *shown;
+        QListView* view = page.list()->view();
+        KeyboardUser keys(page);
+        ASSERT_TRUE(keys.tabTo(view)) << look.file().toStdString();
+        keys.press(Qt::Key_Down);
+        ASSERT_EQ(view->currentIndex().row(), 1) << look.file().toStdString();
+        look.grab(&page);
+        const QRect row = view->visualRect(view->currentIndex());
+        const QPoint edge = view->viewport()->mapTo(&page, QPoint(row.left() + 4, row.bottom() - 20));
+        look.hasColourAt(edge, view->palette().color(QPalette::Highlight), 40);
+        look.showsWidget(QStringLiteral("statisticsMenu"));
+    });
+    LookGrabs::tearDown();
+}
+
+}  // namespace
+}  // namespace screen_test
