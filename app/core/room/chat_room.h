@@ -178,7 +178,7 @@ public:
     QStringList getCurrencyList() const;
     // Puts the user's `text` for one entry of an option's list in place of `oldValue` (first, as a
     // new entry, when `oldValue` is none or no longer listed); false for an empty text, which changes
-    // nothing. Without `updateList` a text already listed is not moved (a new one is still stored).
+    // nothing. Without `updateList` the list is left as it is and a non-empty text is accepted.
     bool doEditListValuesItem(ChargePanelAboveOption option, std::optional<QString> oldValue, const QString& text,
                               bool updateList = true);
 

@@ -128,13 +128,13 @@ bool ChatRoom::doEditListValuesItem(ChargePanelAboveOption option, std::optional
     if (text.isEmpty()) {
         return false;
     }
-    const QString name = enumName(option);
-    QStringList list = getListValues(name);
-    if (!updateList && list.contains(text)) {
-        // Departure: a listed text stays where it is: without the move below it would be listed
-        // twice.
+    if (!updateList) {
+        // The editor chose a text for its caller alone (the statistics filter): the ledger's list
+        // stays as it is.
         return true;
     }
+    const QString name = enumName(option);
+    QStringList list = getListValues(name);
     if (text != oldValue.value_or(QString()) || !list.contains(text)) {
         list.removeAll(text);
     }

@@ -363,13 +363,12 @@ TEST_F(ChatRoomTest, EditingAnEntryReplacesItInPlaceOrPutsANewOneFirst) {
     EXPECT_FALSE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QString()));  // refused
     EXPECT_EQ(r->shops().size(), 3);
 
-    // Without updating the list (a text for a filter): a new text is stored first; a listed one stays
-    // where it is, listed once.
-    EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QStringLiteral("new"), false));
-    const QStringList withNew{QStringLiteral("new"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")};
-    EXPECT_EQ(r->shops(), withNew);
-    EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QStringLiteral("a"), false));
-    EXPECT_EQ(r->shops(), withNew);
+    // Without updating the list (a text for a filter): accepted, the stored list untouched, whether
+    // the text is new or listed.
+    for (const QString& text : {QStringLiteral("new"), QStringLiteral("a")}) {
+        EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, text, false));
+        EXPECT_EQ(r->shops(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")}));
+    }
 }
 
 TEST_F(ChatRoomTest, OptionRowsShowFirstAndHideOnce) {
