@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -530,6 +531,7 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
     _ensurePrefix();
     const auto first = std::upper_bound(_prefix.begin(), _prefix.end(), _pixels);
     const int count = rowCount();
+    bool turning = false;
     for (int index = std::max(0, int(first - _prefix.begin()) - 1);
          index < count && _prefix[std::size_t(index)] < _pixels + view; ++index) {
         const QRectF rect = rowRect(index);
@@ -537,8 +539,17 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
         painter.save();
         painter.translate(0, rect.top());
         const ChatMessageItem* message = messageAt(index);
-        paintChatRow(painter, row, _images, message != nullptr ? _strips.offsets(message->guid()) : RowStripOffsets());
+        turning = paintChatRow(painter, row, _images,
+                               message != nullptr ? _strips.offsets(message->guid()) : RowStripOffsets()) ||
+                  turning;
         painter.restore();
+    }
+    if (turning && !_turningDue) {
+        _turningDue = true;
+        QTimer::singleShot(kTurningFrameMs, viewport(), [this] {
+            _turningDue = false;
+            viewport()->update();
+        });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/look_grabs.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -173,6 +174,26 @@ TEST_F(NetworkStatusViewsTest, BarFollowsStatusAndRetriesOnlyWhenFailed) {
 
     std::unique_ptr<QWidget> ready(buildNetworkStatusWidget(NetworkStatus::ready));
     EXPECT_EQ(ready->size(), QSize(0, 0));
+
+    // The failed bar shown as a sample only shows.
+    std::unique_ptr<QWidget> sample(buildNetworkStatusWidget(NetworkStatus::failed));
+    sample->resize(375, 44);
+    QTest::mouseClick(sample.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(reloads.size(), 2);
+}
+
+TEST_F(NetworkStatusViewsTest, ConnectingTextIsCutWhereItHasNoRoom) {
+    const QList<QWidget*> pieces = buildConnectingStatusWidgets(AppThemeExtension::light());
+    ASSERT_EQ(pieces.size(), 3);
+    std::unique_ptr<ElidedLabel> label(qobject_cast<ElidedLabel*>(pieces[2]));
+    delete pieces[0];
+    delete pieces[1];
+    ASSERT_NE(label, nullptr);
+    label->resize(40, 24);
+    EXPECT_TRUE(label->isElided());
+    EXPECT_EQ(label->text(), S::current()->networkConnecting());
+    label->resize(400, 24);
+    EXPECT_FALSE(label->isElided());
 }
 
 TEST_F(NetworkStatusViewsTest, IconsKeepTheirWidth) {
