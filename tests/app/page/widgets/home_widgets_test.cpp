@@ -185,15 +185,20 @@ TEST_F(NetworkStatusViewsTest, BarFollowsStatusAndRetriesOnlyWhenFailed) {
 TEST_F(NetworkStatusViewsTest, ConnectingTextIsCutWhereItHasNoRoom) {
     const QList<QWidget*> pieces = buildConnectingStatusWidgets(AppThemeExtension::light());
     ASSERT_EQ(pieces.size(), 3);
-    std::unique_ptr<ElidedLabel> label(qobject_cast<ElidedLabel*>(pieces[2]));
-    delete pieces[0];
-    delete pieces[1];
+    QWidget host;
+    for (QWidget* piece : pieces) {
+        piece->setParent(&host);
+    }
+    auto* label = qobject_cast<ElidedLabel*>(pieces[2]);
     ASSERT_NE(label, nullptr);
-    label->resize(40, 24);
-    EXPECT_TRUE(label->isElided());
+    host.resize(500, 40);
+    host.show();
+    label->setGeometry(0, 0, 40, 24);
+    EXPECT_NE(label->shownText(), label->text());
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
     EXPECT_EQ(label->text(), S::current()->networkConnecting());
-    label->resize(400, 24);
-    EXPECT_FALSE(label->isElided());
+    label->setGeometry(0, 0, 400, 24);
+    EXPECT_EQ(label->shownText(), label->text());
 }
 
 TEST_F(NetworkStatusViewsTest, IconsKeepTheirWidth) {

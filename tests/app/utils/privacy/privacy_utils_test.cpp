@@ -21,6 +21,7 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/stack_window.h"
 
+#include <QLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
