@@ -47,7 +47,7 @@ code=0
 QUILLBOOK_STUB_CLOSE=1 run_host "$elsewhere/args.txt" "$elsewhere/args.err" a "b c" "" || code=$?
 check "normal close ends with 0" test "$code" -eq 0
 check "three arguments, in order" test "$(grep '^argument' "$elsewhere/args.txt")" = "$(printf 'argument [a]\nargument [b c]\nargument []')"
-check "library from the executable's folder" grep -qF "library Z:${out//\//\\}\\data\\app.dll" "$elsewhere/args.txt"
+check "library from the executable's folder" grep -qF "library Z:${out//\//\\}\\data\\app.so" "$elsewhere/args.txt"
 check "eleven plugins before the view is attached" test "$(grep -c '^plugin .* before attach$' "$elsewhere/args.txt")" -eq 11
 check "hidden until the first frame" grep -qx 'frame 1 hidden' "$elsewhere/args.txt"
 check "window at 96 dpi" grep -q 'window at (10, 10) 1280 x 720 for 96 dpi' "$elsewhere/args.err"

@@ -73,6 +73,7 @@ std::shared_ptr<const S> S::current() {
     if (const auto& current = currentSlot()) {
         return current;
     }
+    // Departure: failing here would end the program at any text read before the root's first build.
     static bool reported = false;
     if (!reported) {
         reported = true;

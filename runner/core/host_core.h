@@ -22,7 +22,8 @@ inline constexpr char dataFolder[] = "data";
 inline constexpr char assetsFolder[] = "app_assets";
 inline constexpr char icuDataFile[] = "icudtl.dat";
 #ifdef _WIN32
-inline constexpr char appLibraryFile[] = "app.dll";
+// The engine loads the application library by this name on Windows too (a DLL under another extension).
+inline constexpr char appLibraryFile[] = "app.so";
 #else
 inline constexpr char appLibraryFile[] = "libapp.so";
 #endif

@@ -67,6 +67,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
         OpenDebugConsole();
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // Departure: releasing the window and its engine after CoUninitialize would free their COM objects too late.
     const int exitCode = RunHost();
     if (exitCode == 0) {
         CoUninitialize();

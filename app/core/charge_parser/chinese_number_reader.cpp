@@ -99,6 +99,7 @@ Decimal readChineseSegment(QStringView text, ChineseSegmentPart part) {
     return sum;
 }
 
+// Departure: reading the numeral as units would make 一万二 and 1万2 a wrong amount of 10002.
 // A part after 万 or 亿 that is one numeral 1 to 9 alone counts in the next lower unit: 一万二 is
 // 12000, and so is 1万2 (a digit reads as the numeral it stands for).
 std::optional<Decimal> readSingleNumeralAfter(QStringView rest, const Decimal& bigUnit) {
@@ -117,6 +118,7 @@ struct ChineseBigUnit {
     Decimal unit;
 };
 
+// Departure: reading the part before 亿 without its 万 would make 十二万亿 a wrong amount.
 // 亿 before 万: what stands before 亿 is a number of its own, 万 and all (十二万亿 is twelve
 // trillion), and what follows it may hold 万 again (一亿二千万).
 const std::array<ChineseBigUnit, 2>& chineseBigUnits() {

@@ -183,11 +183,34 @@ bool AppStart::handleExceptions(std::exception_ptr error) {
 // ---- signing out
 
 QCoro::Task<void> AppStart::signOutLocally() {
-    // Expired sessions are reported by every call that fails meanwhile: one sign-out serves them all.
-    if (_signingOut) {
+    if (!co_await _life.guard(_signOutSession())) {
         co_return;
     }
+    // The boxes and the scaffold key; "/login" follows in `doUserLogout`.
+    co_await _life.guard(AppStartBase::signOutLocally());
+}
+
+QCoro::Task<bool> AppStart::doUserLogout() {
+    if (!co_await _life.guard(_signOutSession())) {
+        gotoLoginPage();
+        co_return true;
+    }
+    startGuarded(
+        [](AppStart* self, LifeToken life) -> QCoro::Task<void> {
+            co_await life.guard(self->AppStartBase::signOutLocally());
+            self->gotoLoginPage();
+        }(this, _life.token()),
+        QStringLiteral("AppStart.doUserLogout: the boxes"));
+    co_return true;
+}
+
+QCoro::Task<bool> AppStart::_signOutSession() {
+    // Expired sessions are reported by every call that fails meanwhile: one sign-out serves them all.
+    if (_signingOut) {
+        co_return false;
+    }
     _signingOut = true;
+    // Departure: stopping the chat after `userLogout` would let its loads and pings go out without a token.
     // Nothing that calls the server outlives the token: the chat's timer, loads, sends and receipts, the
     // event stream and its pings stop while the token is still there (the offline ping goes with it).
     if (controllers().stopChatSession) {
@@ -210,8 +233,7 @@ QCoro::Task<void> AppStart::signOutLocally() {
         controllers().chatLogout();
     }
     _signingOut = false;
-    // The boxes and the scaffold key; "/login" follows in `doUserLogout`.
-    co_await _life.guard(AppStartBase::signOutLocally());
+    co_return true;
 }
 
 void AppStart::followSignOut(SignOutReason why) {

@@ -47,6 +47,9 @@ public:
     void onAppInitFailed(std::exception_ptr error) override;
     QString signInRequiredText() const override;
     QCoro::Task<void> signOutLocally() override;
+    // The user, the ledgers and the chats signed out, awaited; the boxes, the scaffold key and "/login"
+    // follow without being waited for. True.
+    QCoro::Task<bool> doUserLogout() override;
 
     // Follows a sign-out the core announces (UserController::signedOut): an expired sign-in tidies the
     // rest of the session and opens the sign-in page; a screen that needs a signed-in user has the
@@ -73,6 +76,9 @@ public:
     void switchLanguage(const QString& config) override;
 
 private:
+    // The application's part of a sign-out; false when another sign-out runs already.
+    QCoro::Task<bool> _signOutSession();
+
     QPointer<MyApp> _root;
     bool _signingOut = false;
     // The user controller whose sign-outs the shell follows, and that link.

@@ -4,6 +4,7 @@
 #include "app/core/init/privacy_gate.h"
 #include "app/generated/l10n.h"
 #include "common/ui/device_preview/device_preview_util.h"
+#include "common/ui/flavor_ribbon/debug_banner.h"
 #include "common/ui/flavor_ribbon/flavor_ribbon.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
@@ -49,6 +50,8 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(FlavorRibbon::banner(_privacyGate));
+    // Builds with assertions say so in the top-end corner.
+    DebugBanner::addTo(this);
     setWindowTitle(title());
 
     if (AppTheme* theme = AppTheme::instance()) {

@@ -11,8 +11,9 @@
 // The root of the application's views. It holds the navigator (the main page stack) and wraps it,
 // from the inside out, in the privacy gate, a fixed text size (the platform's font size setting
 // does not scale text; only the application's own font scaling does) and, outside product builds,
-// the flavour ribbon. The toast host and the loading overlay are the main window's overlays, laid
-// over it by start-up.
+// the flavour ribbon; a build with assertions carries the "DEBUG" band. The toast host and the
+// loading overlay are the main window's overlays, laid over it by start-up; the privacy gate's lock
+// covers them.
 //
 // A change of the theme or the language rebuilds the root: the catalogue is provided anew, the
 // title follows, and every view that asked (`onRebuild`) restyles and retexts itself in place. The

@@ -4,11 +4,17 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/widget_style/widget_style.h"
 
-#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaEnum>
 #include <QVBoxLayout>
 
 PrivacyGate::PrivacyGate(QWidget* content, QWidget* parent) : QWidget(parent), _content(content) {
     setObjectName(QStringLiteral("privacyGate"));
+    // The application's state reaches the application object, never a widget.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        Log::d(QStringLiteral("privacy screen: application state %1").arg(QString::fromLatin1(
+            QMetaEnum::fromType<Qt::ApplicationState>().valueToKey(state))));
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -30,11 +36,25 @@ void PrivacyGate::lock() {
         cover->setAttribute(Qt::WA_StyledBackground);
         WidgetStyle::setBackground(cover, PaletteColor::c_bg_white);
     }
-    cover->setParent(this);
-    cover->setGeometry(rect());
+    // Over the gate's place in its window, where it stays above the window's toasts (which keep
+    // below a child of the window marked so).
+    cover->setProperty("qb_coversToasts", true);
+    cover->setParent(window());
+    _cover = cover;
+    _placeCover();
     cover->show();
     cover->raise();
-    _cover = cover;
+}
+
+PrivacyGate::~PrivacyGate() {
+    delete _cover;
+}
+
+void PrivacyGate::_placeCover() {
+    if (_cover != nullptr) {
+        QWidget* host = _cover->parentWidget();
+        _cover->setGeometry(QRect(host != nullptr && host != this ? mapTo(host, QPoint(0, 0)) : QPoint(0, 0), size()));
+    }
 }
 
 void PrivacyGate::unlock() {
@@ -48,14 +68,10 @@ void PrivacyGate::unlock() {
 
 void PrivacyGate::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (_cover != nullptr) {
-        _cover->setGeometry(rect());
-    }
+    _placeCover();
 }
 
-bool PrivacyGate::event(QEvent* event) {
-    if (event->type() == QEvent::ApplicationStateChange) {
-        Log::d(QStringLiteral("privacy screen: application state changed"));
-    }
-    return QWidget::event(event);
+void PrivacyGate::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    _placeCover();
 }

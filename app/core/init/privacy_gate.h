@@ -6,9 +6,11 @@
 #include <functional>
 
 // Covers the application with the lock page while the privacy lock is engaged, so nothing behind it
-// shows. The lock page comes from a factory the privacy utilities register (LockPage in the
-// ServiceRegistry); without one an opaque cover in the theme's background stands in, which hides the
-// content just the same. Lock, unlock and life-cycle changes are logged and do nothing else.
+// shows, the toasts of the window included: the cover lies over the gate's place in its window, above
+// the window's toasts. The lock page comes from a factory the privacy utilities register (LockPage in
+// the ServiceRegistry); without one an opaque cover in the theme's background stands in, which hides
+// the content just the same. Lock, unlock and the application's state changes are logged and do
+// nothing else.
 class PrivacyGate : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
     };
 
     explicit PrivacyGate(QWidget* content, QWidget* parent = nullptr);
+    ~PrivacyGate() override;
 
     QWidget* content() const { return _content; }
     bool isLocked() const { return _cover != nullptr; }
@@ -29,9 +32,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void _placeCover();
+
     QPointer<QWidget> _content;
     QPointer<QWidget> _cover;
 };

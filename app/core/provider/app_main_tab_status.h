@@ -3,7 +3,10 @@
 #include "app/core/provider/main_tab_item.h"
 #include "common/utils/runtime/rx.h"
 
+#include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -31,8 +34,16 @@ public:
     // A different index is taken and listeners are told; the same index changes nothing.
     void switchTab(int index);
     // A double tap on the icon of `item` while a tab is selected: another tab is switched to; on the
-    // selected ledger tab the ledger list moves to the next ledger with new messages.
+    // selected ledger tab the ledger list moves to the next ledger with new messages, on another
+    // selected tab its registered list scrolls to its top (500 ms, eased).
     void onDoubleTapped(const MainTabItem& item);
+
+    // The scroll bar of a tab's list, which a double tap on that selected tab takes to its top; none
+    // is registered yet. A bar that is gone counts as none.
+    void setScrollController(MainTabKind kind, QScrollBar* bar) { _scrollControllers.insert(kind, bar); }
+    QScrollBar* scrollController(MainTabKind kind) const { return _scrollControllers.value(kind); }
+
+    static constexpr int scrollToTopMs = 500;
 
     // Tells listeners without a change of tab (a ledger was opened beside the list).
     void notifyListeners() { Q_EMIT changed(); }
@@ -42,6 +53,7 @@ Q_SIGNALS:
 
 private:
     NextUnreadScroller _scroller;
+    QMap<MainTabKind, QPointer<QScrollBar>> _scrollControllers;
     Rx<int> _tabIndex{-1};
     Rx<bool> _profileRedDot{false};
 };

@@ -45,8 +45,6 @@ class QWidget;
     X(white70, 0xB3FFFFFF, 0xB3000000)           \
     X(white30, 0x4DFFFFFF, 0x4DFFFFFF)           \
     X(creamFF, 0xFFFFF6E6, 0xFFEDE6D8)           \
-    X(kindExpenseFill, 0xFFDDF6EB, 0xFF1E3A2E)   \
-    X(kindIncomeFill, 0xFFFFF6E6, 0xFF3D3220)    \
     X(grayE5, 0xFFE5E5E5, 0xFF282828)
 
 // The application's named text styles: name, size, scaled by the user's font factor, bold, colour,

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -619,6 +620,7 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
     _ensurePrefix();
     const auto first = std::upper_bound(_prefix.begin(), _prefix.end(), _pixels);
     const int count = rowCount();
+    bool turning = false;
     for (int index = std::max(0, int(first - _prefix.begin()) - 1);
          index < count && _prefix[std::size_t(index)] < _pixels + view; ++index) {
         const QRectF rect = rowRect(index);
@@ -626,7 +628,9 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
         painter.save();
         painter.translate(0, rect.top());
         const ChatMessageItem* message = messageAt(index);
-        paintChatRow(painter, row, _images, message != nullptr ? _strips.offsets(message->guid()) : RowStripOffsets());
+        turning = paintChatRow(painter, row, _images,
+                               message != nullptr ? _strips.offsets(message->guid()) : RowStripOffsets()) ||
+                  turning;
         painter.restore();
     }
     if (showsRing()) {
@@ -635,6 +639,13 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
     } else if (hasFocus() && FocusRing::byKeyboard() && QApplication::activePopupWidget() == nullptr) {
         // The keys are on the list with no message current (none yet, or Escape left it).
         FocusRing::paint(painter, QRectF(viewport()->rect()).adjusted(2, 2, -2, -2), 6, palette());
+    }
+    if (turning && !_turningDue) {
+        _turningDue = true;
+        QTimer::singleShot(kTurningFrameMs, viewport(), [this] {
+            _turningDue = false;
+            viewport()->update();
+        });
     }
 }
 

@@ -230,6 +230,8 @@ private:
     bool _syncing = false;
     // A refresh came while the list was hidden: the rows in view are laid out when it shows.
     bool _layoutDue = false;
+    // A repaint is on its way for the rows that move (the sending rings).
+    bool _turningDue = false;
     ClockTimer* _pullRest = nullptr;
     ClockTimer* _pressHold = nullptr;
     QPoint _pressPoint;

@@ -177,13 +177,8 @@ void ChatRoomPage::_build() {
     // on its own before.
     _jumper->resize(0, kJumperHeight);
     _jumper->hide();
-    area->onResize = [this]() {
-        _placeJumper();
-        _hideJumperOnceSeen();
-    };
-    // The rows the list lays out first may show the new messages without any scrolling.
-    connect(_timeline, &QAbstractItemModel::rowsInserted, this, [this]() { _hideJumperOnceSeen(); });
-    connect(_timeline, &QAbstractItemModel::modelReset, this, [this]() { _hideJumperOnceSeen(); });
+    // The jumper stays until it is tapped, wherever the list is scrolled.
+    area->onResize = [this]() { _placeJumper(); };
     layout->addWidget(area, 1);
 
     _inputSlot = new QWidget;
@@ -222,7 +217,6 @@ void ChatRoomPage::_build() {
     _tracker = std::make_unique<ChatRoomScrollTracker>(std::move(actions), this);
 
     _list->onScroll = [this](double pixels, double max, bool byUser) {
-        _hideJumperOnceSeen();
         startGuarded(_tracker->onScroll(pixels, max, byUser), QStringLiteral("chatroom scroll"));
     };
     _list->onBackgroundTap = [this]() { _setIdle(); };
@@ -396,7 +390,6 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     _placeJumper();
     _refreshTitle(room.get());
     _roomController->scrollToBottom();
-    _hideJumperOnceSeen();
     _focusList();
     return true;
 }
@@ -515,14 +508,6 @@ void ChatRoomPage::_setIdle() {
 
 QString ChatRoomPage::jumperText() const {
     return _showFloatJumper ? _jumper->text() : QString();
-}
-
-void ChatRoomPage::_hideJumperOnceSeen() {
-    if (_showFloatJumper && _roomController && _list->height() > 0 &&
-        chatRoomNewMessagesSeen(*_list, _roomController->unreadGuid(), _newMessageCount)) {
-        _showFloatJumper = false;
-        _jumper->hide();
-    }
 }
 
 QWidget* ChatRoomPage::jumper() const {

@@ -115,8 +115,6 @@ private:
     void _refreshTitle(const ChatRoom* room);
     void _placeJumper();
     void _focusList();
-    // Takes the jumper away once the new messages were on screen.
-    void _hideJumperOnceSeen();
     void _followActiveLedger();
     // The back button shows in the phone layout only, and follows the window as it changes shape.
     void _followLayout();

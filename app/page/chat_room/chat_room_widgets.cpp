@@ -127,20 +127,3 @@ void RoomJumper::paintEvent(QPaintEvent*) {
     painter.setPen(style.color);
     painter.drawText(rect().adjusted(15, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
-
-bool chatRoomNewMessagesSeen(const ChatMessageListView& list, const std::optional<QString>& unreadGuid, int newCount) {
-    const int oldest = list.oldestShownIndex();
-    if (oldest >= list.rowCount() - 1) {
-        return true;
-    }
-    if (!unreadGuid) {
-        return oldest >= newCount;
-    }
-    for (int index = 1; index <= oldest; ++index) {
-        const ChatMessageItem* message = list.messageAt(index);
-        if (message != nullptr && message->guid() == *unreadGuid) {
-            return true;
-        }
-    }
-    return false;
-}

@@ -79,6 +79,3 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Whether the new messages of a room were on screen: the list showed the unread marker (the message
-// `unreadGuid`) or anything older; without a marker, the `newCount` newest rows or all of them.
-bool chatRoomNewMessagesSeen(const ChatMessageListView& list, const std::optional<QString>& unreadGuid, int newCount);

@@ -276,6 +276,7 @@ QColor HomeLedgerCard::shade() const {
     // unreadable. The wide layout marks the open ledger's card with 12 % of black in place of that:
     // in dark mode with no less than its light texts need over its cover, so a light cover does not
     // swallow them (a dark one keeps its 12 %, the card standing out lighter than the others).
+    // Departure: 12 % of black over a light cover would leave the dark theme's white texts unreadable.
     const bool dark = getAppThemeExt(this).isDark;
     double opacity = dark ? 0.7 : 0.0;
     if (_tablet && _active) {

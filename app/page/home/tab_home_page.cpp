@@ -336,7 +336,7 @@ void TabHomePage::_refreshTitle() {
     const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(LocaleKey::appTitle());
     _titleLabel->setFullText(HomeLedgerText::appBarTitle(appTitle, _model->rowCount()));
     const AppThemeExtension& ext = getAppThemeExt(this);
-    if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
+    if (auto* connecting = _title->findChild<ElidedLabel*>(QStringLiteral("networkConnecting"))) {
         connecting->setText(S::current()->networkConnecting());
         ext.f_17_grey99().applyTo(connecting);
     }

@@ -11,12 +11,9 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 namespace {
 const QString splashPicture = QStringLiteral("assets/images/splash.svg");
-// The side of the picture's drawing (its view box), in which the glow is placed.
-constexpr double splashPictureSide = 300;
 }  // namespace
 
 SplashPage::SplashPage(AppStartBase* shell, QWidget* parent)
@@ -62,18 +59,6 @@ void SplashPage::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize logical = (QSizeF(_picture.size()) / _picture.devicePixelRatio()).toSize();
         const QRect area = pictureRect(size(), logical);
-        // The soft white glow behind the logo belongs to the splash's green ground, not to the
-        // picture, which also shows on grey and dark grounds.
-        const double scale = area.width() / splashPictureSide;
-        const QPointF centre = QPointF(area.topLeft()) + QPointF(150, 118) * scale;
-        QRadialGradient glow(centre, 128 * scale);
-        glow.setColorAt(0, QColor(255, 255, 255, qRound(0.75 * 255)));
-        glow.setColorAt(0.55, QColor(255, 255, 255, qRound(0.32 * 255)));
-        glow.setColorAt(1, QColor(255, 255, 255, 0));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, 128 * scale, 128 * scale);
         painter.drawPixmap(area, _picture);
     }
 }

@@ -5,6 +5,7 @@
 #include "app/generated/l10n.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
@@ -82,7 +83,8 @@ void FadingCircleSpinner::paintEvent(QPaintEvent*) {
     }
 }
 
-NetworkStatusBar::NetworkStatusBar(Rx<NetworkStatus>& status, QWidget* parent) : QWidget(parent), _status(status) {
+NetworkStatusBar::NetworkStatusBar(Rx<NetworkStatus>& status, bool retries, QWidget* parent)
+    : QWidget(parent), _status(status), _retries(retries) {
     setObjectName(QStringLiteral("networkStatusBar"));
     observeReactive(this, {&_status}, [this] { _follow(); });
     _follow();
@@ -91,7 +93,7 @@ NetworkStatusBar::NetworkStatusBar(Rx<NetworkStatus>& status, QWidget* parent) :
 void NetworkStatusBar::_follow() {
     _failed = _status.value() == NetworkStatus::failed;
     setFixedHeight(_failed ? kHeight : 0);
-    setCursor(_failed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(_failed && _retries ? Qt::PointingHandCursor : Qt::ArrowCursor);
     updateGeometry();
     update();
 }
@@ -121,7 +123,7 @@ void NetworkStatusBar::paintEvent(QPaintEvent*) {
 }
 
 void NetworkStatusBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || _status.value() != NetworkStatus::failed) {
+    if (!_retries || event->button() != Qt::LeftButton || _status.value() != NetworkStatus::failed) {
         return;
     }
     const auto* reload = ServiceRegistry::instance().find<RemoteReload>();
@@ -135,7 +137,7 @@ void NetworkStatusBar::mouseReleaseEvent(QMouseEvent* event) {
 QWidget* buildNetworkStatusWidget(NetworkStatus status) {
     static Rx<NetworkStatus> failed{NetworkStatus::failed};
     if (status == NetworkStatus::failed) {
-        return new NetworkStatusBar(failed);
+        return new NetworkStatusBar(failed, false);
     }
     auto* empty = new QWidget;
     empty->setFixedSize(0, 0);
@@ -150,11 +152,10 @@ QList<QWidget*> buildConnectingStatusWidgets(const AppThemeExtension& extension)
     auto* spinner = new FadingCircleSpinner(extension.gray99, networkStatusIconSize);
     auto* gap = new QWidget;
     gap->setFixedWidth(10);
-    auto* label = new QLabel(S::current()->networkConnecting());
+    // One line, cut with an ellipsis where the title has no room for it.
+    auto* label = new ElidedLabel(S::current()->networkConnecting());
     label->setObjectName(QStringLiteral("networkConnecting"));
     extension.f_17_grey99().applyTo(label);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
     return {spinner, gap, label};
 }
 

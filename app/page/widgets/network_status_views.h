@@ -36,14 +36,15 @@ private:
 };
 
 // The bar under the home screen's app bar: 44 high while the network status is failed ("当前无法连接网络，
-// 请检查网络设置是否正常。"), nothing otherwise. A tap while failed starts a forced reload.
+// 请检查网络设置是否正常。"), nothing otherwise. A tap while failed starts a forced reload, unless it is
+// only shown (`retries` false).
 class NetworkStatusBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 44;
     static constexpr QRgb kBackground = 0xFFFDEDEF;
 
-    explicit NetworkStatusBar(Rx<NetworkStatus>& status, QWidget* parent = nullptr);
+    explicit NetworkStatusBar(Rx<NetworkStatus>& status, bool retries = true, QWidget* parent = nullptr);
 
     bool isShowingFailure() const { return _failed; }
     QSize sizeHint() const override;
@@ -56,10 +57,11 @@ private:
     void _follow();
 
     Rx<NetworkStatus>& _status;
+    bool _retries;
     bool _failed = false;
 };
 
-// The failed bar for `failed`; an empty box of no size for the other states.
+// The failed bar for `failed` (a tap on it does nothing); an empty box of no size for the other states.
 QWidget* buildNetworkStatusWidget(NetworkStatus status);
 // A bar that follows `status` and retries on a tap while it is failed.
 NetworkStatusBar* buildNetworkStatusBar(Rx<NetworkStatus>& status);

@@ -4,6 +4,7 @@
 #include "app/utils/privacy/privacy_dialog.h"
 #include "common/ui/dialog/dialog_route.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/flow_layout.h"
 #include "common/ui/views/icon_button_checked_circle.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -18,7 +19,6 @@
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 
@@ -140,9 +140,8 @@ QString PrivacyUtils::consentRequestText() {
 QWidget* PrivacyUtils::rowCheckAgreePrivacy(QWidget* context) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("privacyAgreeRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // One line while it fits; the link moves to a line of its own in a narrow window.
+    auto* layout = new FlowLayout({}, row);
     auto* tick = new IconButtonCheckedCircle(KitStyle::color(PaletteColor::c_blue1), isAgreePrivacy(),
                                              [] { setAgreePrivacy(!isAgreePrivacyValue()); },
                                              KitStyle::color(PaletteColor::c_black40));
@@ -162,7 +161,6 @@ QWidget* PrivacyUtils::rowCheckAgreePrivacy(QWidget* context) {
                                         .feedback = false});
     link->setObjectName(QStringLiteral("privacyAgreeLink"));
     layout->addWidget(link);
-    layout->addStretch(1);
     return row;
 }
 

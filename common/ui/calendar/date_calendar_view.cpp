@@ -222,7 +222,8 @@ void DateCalendarView::tapDay(const QDate& day) {
 
 void DateCalendarView::_onRangeSelected(const QDate& start, const std::optional<QDate>& end) {
     if (!end) {
-        if (!_range->begin.isValid() || _range->begin.date() != start || _range->end != _range->begin) {
+        // A first tap on the range's own start day keeps the range as it is.
+        if (!_range->begin.isValid() || _range->begin.date() != start) {
             _setSingleDay(start);
         }
     } else if (!(_range->begin.isValid() && _range->end.isValid() && _range->begin.date() == start &&
@@ -477,6 +478,7 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
     TextStyle labelStyle = KitStyle::text(TextStyleName::f_10_black40);
     labelStyle.fontSize = kLabelPoints;
     QColor colour = KitStyle::color(labelColor(label.kind()));
+    // Departure: the style's colours on the chosen day's yellow leave the dark theme's grey label unreadable.
     if (filled && label.kind() == DateChineseKind::day) {
         colour = QColor(0, 0, 0, 140);
     } else if (filled && label.kind() != DateChineseKind::festival) {

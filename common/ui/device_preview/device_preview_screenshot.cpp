@@ -64,8 +64,6 @@ DevicePreviewScreenshot::DevicePreviewScreenshot(DevicePreviewHost* host, Screen
                           DevicePreviewUtil::setUseJpgScreenshots(!DevicePreviewUtil::useJpgScreenshots());
                           _refresh();
                       }});
-    addRow({QStringLiteral("screenshot-folder"), KitText::previewScreenshotFolder.text(),
-            DevicePreviewUtil::screenshotFolder()});
     _refresh();
 }
 

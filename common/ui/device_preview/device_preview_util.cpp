@@ -75,6 +75,7 @@ DevicePreviewHost* hostAbove(const QWidget* view) {
     return nullptr;
 }
 
+// Departure: a folder or file that cannot be written would lose the screenshot without a word.
 void failScreenshot(const QString& text) {
     ToastUtils::error(text);
 }
@@ -179,7 +180,7 @@ QWidget* DevicePreviewUtil::wrapDevicePreview(QWidget* app, ScreenshotCallback o
     }
     QList<DevicePreviewHost::SectionBuilder> sections;
     sections.append([](DevicePreviewHost& host) { return new UserPreviewSection(&host); });
-    if (PlatformUtil::isDesktop()) {
+    if (PlatformUtil::isWindows()) {
         sections.append([onScreenshot](DevicePreviewHost& host) {
             return new DevicePreviewScreenshot(&host, onScreenshot, screenshotDevices());
         });
@@ -277,6 +278,5 @@ QCoro::Task<bool> DevicePreviewUtil::saveScreenshot(QString folder, DeviceScreen
         co_return false;
     }
     Log::d(QStringLiteral("saveScreenshot: ") + path);
-    ToastUtils::toast(KitText::screenshotSaved.text().arg(QFileInfo(path).fileName()));
     co_return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/tablet/padding_widget.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -69,22 +70,25 @@ void RefreshablePageState::setUpPage() {
 
 void RefreshablePageState::_build() {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (_frame != nullptr) {
-        layout->removeWidget(_frame);
-        _frame->deleteLater();
-    }
+    QPointer<QWidget> old = _frame;
     AppBarNormal::Options options;
     options.actions = appBarActions();
     options.backgroundColor = KitStyle::color(PaletteColor::c_bg_grayF2);
-    _frame = new AppBarNormal(getAppBarTitle(), options);
-    layout->insertWidget(0, _frame);
+    auto* appBar = new AppBarNormal(getAppBarTitle(), options);
     if (_refresh == nullptr) {
         _refresh = new PullToRefresh;
         _refresh->setPullEnabled(*enablePullDownRefresh);
         _refresh->setOnRefresh([this] { loadingController().pageRemoteRefresh(RefreshActor::pullDown); });
-        layout->addWidget(_refresh, 1);
     }
     _refresh->setContent(pageBuilder(loadingController()));
+    // The page's frame: in the wide layout the page, or its body, held to the centred column. The
+    // pull-down area moves into the new frame; the old frame goes with the old app bar.
+    _frame = wrapScaffold(appBar, _refresh, {.backgroundColor = KitStyle::color(PaletteColor::c_bg_grayF2)});
+    layout->addWidget(_frame, 1);
+    if (old != nullptr) {
+        layout->removeWidget(old);
+        old->deleteLater();
+    }
     update();
 }
 
@@ -131,10 +135,12 @@ void RefreshablePageState::startRefresh() {
 }
 
 void RefreshablePageState::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F5 && PlatformUtil::isDesktop() && _setUp) {
+    // F5 is the Windows reload key; elsewhere it is left to whoever else hears it.
+    if (event->key() == Qt::Key_F5 && PlatformUtil::isWindows() && _setUp) {
         event->accept();
         // A held key repeats; one reload at a time. The reload is over once none of its loads runs,
         // whether the page heard its result or not (blocks made anew meanwhile report nothing).
+        // Departure: a reload per repeat of a held key would reload every block about thirty times a second.
         if (!event->isAutoRepeat() && !_f5Loading) {
             _f5Loading = true;
             Log::d(name() + QStringLiteral(": F5"));

@@ -164,8 +164,9 @@ QCoro::Task<bool> SocialShareUtil::shareImage(SocialShareImage image, ShareMetho
 }
 
 bool SocialShareUtil::copyLink(const QString& text) {
-    // A copy the clipboard did not keep is only logged (by the clipboard); there is nothing to tell.
-    if (!ClipboardUtil::setText(text)) {
+    // A copy the clipboard did not keep is only logged (by the clipboard); there is nothing to tell,
+    // nor when the clipboard holds nothing afterwards (an empty text).
+    if (!ClipboardUtil::setText(text) || text.isEmpty()) {
         return false;
     }
     copyLinkCallBack();

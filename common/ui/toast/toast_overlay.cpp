@@ -39,7 +39,7 @@ ToastBubble::ToastBubble(QWidget* window, const QString& text, ToastKind kind)
     _fade->setStartValue(0.0);
     _fade->setEndValue(1.0);
     _fade->start();
-    raise();
+    _raise();
     QWidget::show();
 }
 
@@ -73,6 +73,15 @@ void ToastBubble::fadeOut() {
     _fade->start();
 }
 
+void ToastBubble::_raise() {
+    raise();
+    for (QWidget* sibling : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling->property(coversToastsProperty).toBool()) {
+            sibling->raise();
+        }
+    }
+}
+
 QRect ToastBubble::_textRect(int width) const {
     return fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, _text);
 }
@@ -91,7 +100,7 @@ bool ToastBubble::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Resize) {
             _place();
         } else if (event->type() == QEvent::ChildAdded) {
-            raise();
+            _raise();
         }
     }
     return QWidget::eventFilter(watched, event);

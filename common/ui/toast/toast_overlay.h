@@ -9,10 +9,13 @@ class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
 // One toast on screen: a rounded bubble of readable text centred on its window: dark grey for plain
-// toasts and warnings, light green for successes, red for errors.
+// toasts and warnings, light green for successes, red for errors. It keeps above the window's other
+// children, except those marked with the property `coversToastsProperty` (a lock that hides all).
 class ToastBubble : public QWidget {
     Q_OBJECT
 public:
+    static constexpr char coversToastsProperty[] = "qb_coversToasts";
+
     ToastBubble(QWidget* window, const QString& text, ToastKind kind);
 
     const QString& text() const { return _text; }
@@ -29,6 +32,7 @@ protected:
 
 private:
     void _place();
+    void _raise();
     QRect _textRect(int width) const;
 
     QString _text;

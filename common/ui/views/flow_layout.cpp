@@ -1,6 +1,9 @@
 #include "common/ui/views/flow_layout.h"
 
+#include <QStyle>
 #include <QWidget>
+
+#include <utility>
 
 FlowLayout::FlowLayout(Gaps gaps, QWidget* parent) : QLayout(parent), _gaps(gaps) {
     setContentsMargins(0, 0, 0, 0);
@@ -36,22 +39,42 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::_place(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
+    const QWidget* owner = parentWidget();
+    const Qt::LayoutDirection direction = owner != nullptr ? owner->layoutDirection() : Qt::LeftToRight;
     int x = area.x();
     int y = area.y();
     int lineHeight = 0;
+    // The items of the line being filled, placed once the line is complete: each centred in its height.
+    QList<std::pair<QLayoutItem*, QPoint>> line;
+    const auto placeLine = [&] {
+        for (const auto& [item, at] : line) {
+            const QSize hint = item->sizeHint();
+            const int cellHeight = hint.height() + _gaps.above + _gaps.below;
+            const QRect box(QPoint(at.x(), at.y() + _gaps.above + (lineHeight - cellHeight) / 2), hint);
+            // Right to left: the lines fill from the right edge.
+            item->setGeometry(QStyle::visualRect(direction, area, box));
+        }
+        line.clear();
+    };
     for (QLayoutItem* item : _items) {
         const QSize hint = item->sizeHint();
         const QSize cell = hint + QSize(_gaps.right, _gaps.above + _gaps.below);
         if (x > area.x() && x + cell.width() > area.right() + 1) {
+            if (apply) {
+                placeLine();
+            }
             x = area.x();
             y += lineHeight + _gaps.betweenLines;
             lineHeight = 0;
         }
         if (apply) {
-            item->setGeometry(QRect(QPoint(x, y + _gaps.above), hint));
+            line.append({item, QPoint(x, y)});
         }
         x += cell.width();
         lineHeight = qMax(lineHeight, cell.height());
+    }
+    if (apply) {
+        placeLine();
     }
     return y + lineHeight - rect.y() + contentsMargins().bottom();
 }

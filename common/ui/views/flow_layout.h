@@ -3,9 +3,10 @@
 #include <QLayout>
 #include <QList>
 
-// A layout of chips and tags: its items left to right and onto further lines when the width runs
-// out, each item at its size hint in a cell that keeps the given room to its right, above and below
-// it; lines stand `betweenLines` apart.
+// A layout of chips and tags: its items left to right (right to left when its widget lays out so)
+// and onto further lines when the width runs out, each item at its size hint in a cell that keeps
+// the given room to its right, above and below it, centred in the height of its line; lines stand
+// `betweenLines` apart.
 class FlowLayout : public QLayout {
 public:
     struct Gaps {

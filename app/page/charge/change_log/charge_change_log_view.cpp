@@ -3,12 +3,12 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/views/flow_layout.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/theme/app_theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -264,22 +264,22 @@ QWidget* ChargeChangeLogView::_buildSide(const QString& key, const nlohmann::ord
         break;
     }
     case ChangeLogValue::Kind::images: {
-        auto* grid = new QGridLayout(side);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(2);
-        constexpr int perRow = 4;
-        for (int i = 0; i < value.imageUrls.size(); ++i) {
+        // Wrapped, 2 px between pictures and lines; the right side's from its end.
+        auto* flow = new FlowLayout({.right = 2, .betweenLines = 2}, side);
+        if (!left) {
+            side->setLayoutDirection(Qt::RightToLeft);
+        }
+        for (const QString& url : value.imageUrls) {
             UrlImageOptions options;
-            options.url = value.imageUrls[i];
+            options.url = url;
             options.width = kPictureSide;
             options.height = kPictureSide;
             options.radius = 4;
             options.fit = BoxFit::cover;
             auto* picture = new UrlImage(options, side);
             picture->setFixedSize(kPictureSide, kPictureSide);
-            grid->addWidget(picture, i / perRow, i % perRow);
+            flow->addWidget(picture);
         }
-        grid->setAlignment(align);
         break;
     }
     }

@@ -9,7 +9,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QHBoxLayout>
@@ -166,7 +165,8 @@ bool ChatChargeCategoryBar::onReorder(int from, int to) {
         return false;
     }
     auto send = [](ChargeCategoryController* controller, QList<qint64> order, qint64 familyId) -> QCoro::Task<void> {
-        co_await ErrorReport::shown(LoadingIndicator::during(controller->sortCategory(std::move(order), familyId)));
+        // Not waited for: the bar shows the new order once the categories come back from the server.
+        co_await ErrorReport::shown(controller->sortCategory(std::move(order), familyId));
     };
     startGuarded(send(categories, ids, _controller.familyId()), QStringLiteral("ChatChargeCategoryBar.sort"));
     return true;

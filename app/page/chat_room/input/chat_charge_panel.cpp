@@ -85,8 +85,8 @@ void ChargeKindButton::paintEvent(QPaintEvent*) {
     const AppThemeExtension& theme = getAppThemeExt(this);
     const ChargeKind kind = _controller.chargeKind();
     const bool expense = kind == ChargeKind::expense;
-    // The kind's tint on a fill that follows the theme: pale in the light theme, deep in the dark one.
-    const QColor fill = expense ? theme.kindExpenseFill : theme.kindIncomeFill;
+    // The kind's tint on its pale fill.
+    const QColor fill = expense ? theme.greenDD : theme.creamFF;
     const QColor ink = expense ? theme.expenseGreen : theme.incomeYellow;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -90,13 +90,13 @@ QPixmap ChargePanelOptionView::toIcon(ChargePanelAboveOption option, const QColo
     case ChargePanelAboveOption::image:
         return tinted(QStringLiteral("assets/images/option_image.png"));
     case ChargePanelAboveOption::shop:
-        return glyph("shopping_bag");
+        return tinted(QStringLiteral("assets/images/option_shop.png"));
     case ChargePanelAboveOption::project:
         return glyph("queue_play_next");
     case ChargePanelAboveOption::location:
-        return glyph("location_on");
+        return tinted(QStringLiteral("assets/images/option_location.png"));
     case ChargePanelAboveOption::currency:
-        return glyph("currency_yen");
+        return tinted(QStringLiteral("assets/images/option_currency.png"));
     case ChargePanelAboveOption::cashier:
         return glyph("inventory_2");
     }

@@ -14,6 +14,7 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 
+#include <QKeySequence>
 #include <QTimer>
 
 namespace {
@@ -370,8 +371,11 @@ bool ChatInputBarController::onTextFieldKeyPress(int key, Qt::KeyboardModifiers 
     if (!modifiers.testFlag(Qt::ControlModifier)) {
         return false;
     }
-    Log::d(QStringLiteral("key: %1").arg(key));
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+    // The key's label: both Enter keys read "Enter", as their caps do.
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    Log::d(QStringLiteral("key: ") +
+           (enter ? QStringLiteral("Enter") : QKeySequence(key).toString(QKeySequence::PortableText)));
+    if (!enter) {
         return false;
     }
     Log::d(QStringLiteral("Ctrl + Enter"));

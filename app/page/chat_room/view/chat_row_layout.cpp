@@ -17,10 +17,12 @@
 #include "common/utils/theme/app_theme.h"
 
 #include <QFontMetricsF>
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -34,8 +36,9 @@ constexpr const char* kAdultIcon = "assets/images/adult_icon.png";
 
 // ---- notices ----
 
-// A centred line of one or two texts with `margin` above and below; the second text may react.
-double noticeRow(ChatRowLayout& row, double top, double width, double margin, const QString& first,
+// A centred line of one or two texts on a box of the notices' colour, with `margin` above and below
+// the box; the second text may react.
+double noticeRow(ChatRowLayout& row, const QColor& box, double top, double width, double margin, const QString& first,
                  const AppTextStyle& firstStyle, const QString& second = {}, const AppTextStyle& secondStyle = {},
                  RowHit secondHit = RowHit::none, bool wholeLineHit = false) {
     const QFont firstFont = firstStyle.font();
@@ -47,6 +50,9 @@ double noticeRow(ChatRowLayout& row, double top, double width, double margin, co
     const double total = std::min(available, firstWidth + secondWidth);
     double x = (width - total) / 2;
     const double shownFirst = std::min(firstWidth, std::max(0.0, total - secondWidth));
+    QPainterPath boxPath;
+    boxPath.addRect(QRectF(x, top + margin, total, lineHeight));
+    row.pieces.push_back(rowShape(boxPath, box));
     const QRectF firstRect(x, top + margin, shownFirst, lineHeight);
     row.pieces.push_back(rowText(first, firstStyle, firstRect));
     if (!second.isEmpty()) {
@@ -64,7 +70,7 @@ double dateRow(ChatRowLayout& row, const ChatRowInputs& inputs, const ChatMessag
     if (!date) {
         return 0;
     }
-    return noticeRow(row, 0, width, kDateMargin, DateTimeUtil::toRelativeDesc(*date), inputs.config->fs_10_black06);
+    return noticeRow(row, inputs.config->ext().grayED, 0, width, kDateMargin, DateTimeUtil::toRelativeDesc(*date), inputs.config->fs_10_black06);
 }
 
 std::optional<QString> familyChangeStatus(const ChatMessageItem& message, const ChatRoomInfo* room) {
@@ -95,25 +101,25 @@ double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, c
             return height;
         }
         case ChatMessageType::statusUnread:
-            return noticeRow(row, top, width, kStatusMargin,
+            return noticeRow(row, ext.grayED, top, width, kStatusMargin,
                              ChatMessageItemExtension::toText(message, room).value_or(QString()), plain);
         case ChatMessageType::statusMessageDelete:
         case ChatMessageType::statusCategoryChanged:
-            return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A());
+            return noticeRow(row, ext.grayED, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A());
         case ChatMessageType::statusFamilyChanged:
-            return noticeRow(row, top, width, kStatusMargin,
+            return noticeRow(row, ext.grayED, top, width, kStatusMargin,
                              memberActionLine(message, room, familyChangeStatus(message, room)), ext.f_12_gray5A());
         case ChatMessageType::statusRecalled: {
             const bool localOwnNotice = message.isSender().value_or(false) &&
                                         !message.text().value_or(QString()).isEmpty() &&
                                         !message.msgId().has_value();
-            return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
+            return noticeRow(row, ext.grayED, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
                              localOwnNotice ? S::current()->chatEditAgain() : QString(), ext.f_12_blue(),
                              RowHit::recallLink);
         }
         case ChatMessageType::statusMessageUpdate: {
             const QString shortText = ChatMessageItemExtension::updateChargeShortText(message, room);
-            return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
+            return noticeRow(row, ext.grayED, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
                              shortText.isEmpty() ? QString() : QLatin1Char(' ') + quotedText(shortText),
                              ext.f_12_blue(),
                              RowHit::updateNotice, true);
@@ -360,16 +366,25 @@ void paintRowMark(QPainter& painter, const RowPiece& piece) {
         painter.drawLine(QPointF(cx, box.top() + 7), QPointF(cx, box.top() + 14));
         painter.drawPoint(QPointF(cx, box.top() + 17.5));
     } else {
+        // The turning ring of a message on its way: one turn in 1.4 s, its arc growing and shrinking
+        // over two turns.
+        static QElapsedTimer clock;
+        if (!clock.isValid()) {
+            clock.start();
+        }
+        const double turns = double(clock.elapsed()) / 1400.0;
+        const double start = 90 - std::fmod(turns, 1.0) * 360;
+        const double sweep = 30 + 240 * (0.5 - 0.5 * std::cos(turns * std::numbers::pi));
         painter.setPen(QPen(piece.color, 4, Qt::SolidLine, Qt::FlatCap));
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(box.adjusted(2, 2, -2, -2), 90 * 16, -270 * 16);
+        painter.drawArc(box.adjusted(2, 2, -2, -2), int(start * 16), int(-sweep * 16));
     }
     painter.restore();
 }
 
 }  // namespace
 
-void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images,
+bool paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images,
                   const RowStripOffsets& offsets) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -378,6 +393,7 @@ void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& im
                                                              : 0.0;
     };
     int clips = 0;
+    bool turning = false;
     for (const RowPiece& piece : row.pieces) {
         const double shift = shiftOf(piece.strip);
         const bool moved = shift != 0;
@@ -402,8 +418,19 @@ void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& im
                                             : QFontMetricsF(piece.font).elidedText(piece.text, Qt::ElideRight,
                                                                                    piece.rect.width() + 0.5);
                 if (piece.shadow) {
-                    painter.setPen(*piece.shadow);
-                    painter.drawText(piece.rect.translated(0.2, 0.2), piece.flags, shown);
+                    // Offset 0.2 by 0.2 and softened: the blur of 0.2 spreads it over about 0.6 px,
+                    // drawn as a faint copy at its centre and four around it.
+                    const QPointF at(0.2, 0.2);
+                    QColor ring = *piece.shadow;
+                    ring.setAlphaF(ring.alphaF() * 0.3f);
+                    painter.setPen(ring);
+                    for (const QPointF spread : {QPointF(0.6, 0), QPointF(-0.6, 0), QPointF(0, 0.6), QPointF(0, -0.6)}) {
+                        painter.drawText(piece.rect.translated(at + spread), piece.flags, shown);
+                    }
+                    QColor core = *piece.shadow;
+                    core.setAlphaF(core.alphaF() * 0.6f);
+                    painter.setPen(core);
+                    painter.drawText(piece.rect.translated(at), piece.flags, shown);
                 }
                 painter.setPen(piece.color);
                 painter.drawText(piece.rect, piece.flags, shown);
@@ -415,6 +442,7 @@ void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& im
             case RowPiece::Kind::spinner:
             case RowPiece::Kind::errorMark:
                 paintRowMark(painter, piece);
+                turning = turning || piece.kind == RowPiece::Kind::spinner;
                 break;
             case RowPiece::Kind::clip:
                 painter.save();
@@ -442,4 +470,5 @@ void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& im
             painter.drawRoundedRect(thumb, RowStrip::kBarHeight / 2, RowStrip::kBarHeight / 2);
         }
     }
+    return turning;
 }

@@ -134,6 +134,8 @@ ChatRowLayout layoutChatRow(const ChatRowInputs& inputs, const ChatMessageItem& 
 
 // Draws a laid-out row with its top-left at the painter's origin; pictures come from `images`
 // (missing ones are asked for and leave their background).
-// The strips are drawn moved by their offsets (clamped to their ranges).
-void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images,
+// The strips are drawn moved by their offsets (clamped to their ranges). True when the row shows
+// something that moves (a sending ring), which its view repaints every `kTurningFrameMs`.
+bool paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images,
                   const RowStripOffsets& offsets = {});
+inline constexpr int kTurningFrameMs = 40;

@@ -90,10 +90,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
             if (!isCharge(message)) {
                 co_return false;
             }
-            if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room.get())) {
-                ToastUtils::error(S::current()->chargeEditRefused());
-                co_return false;
-            }
+            // The editor refuses a charge the user may not change, and says so.
             routeOrLog("edit", [&](const MessageRoutes& routes) {
                 if (routes.chargeEditor) {
                     routes.chargeEditor(message, fromChatRoom);

@@ -98,11 +98,56 @@ QLabel* sign(const QString& text, QWidget* owner) {
     return label;
 }
 
+// The sum text at the right of a member's header, with the add icon when it settles the balance.
+class MemberSum : public QWidget {
+public:
+    MemberSum(const AAMemberBlock& block, bool settles) : _block(block), _settles(settles) {
+        setObjectName(QStringLiteral("aaShareMemberSum"));
+        setFixedHeight(32);
+    }
+    QSize sizeHint() const override {
+        const double text = QFontMetricsF(_font()).horizontalAdvance(_block.sumText);
+        return {int(std::ceil(text)) + (_showsAdd() ? 4 + 18 : 0), 32};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool balanced = _block.state == ShareBalanceState::balanced;
+        const QColor colour = balanced ? ext.gray99 : _block.state == ShareBalanceState::toRefund ? ext.orange : ext.green;
+        painter.setPen(colour);
+        painter.setFont(_font());
+        const double textWidth = QFontMetricsF(painter.font()).horizontalAdvance(_block.sumText);
+        painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, _block.sumText);
+        if (_showsAdd()) {
+            const QPixmap add = MaterialIcons::pixmap(QStringLiteral("add_circle"), 18, ext.blueStandard, devicePixelRatioF());
+            painter.drawPixmap(QPointF(width() - textWidth - 4 - 18, (height() - 18) / 2.0), add);
+        }
+    }
+
+private:
+    QFont _font() const { return fontOf(this, 15, _block.state != ShareBalanceState::balanced); }
+    bool _showsAdd() const { return _settles && _block.state != ShareBalanceState::balanced; }
+
+    AAMemberBlock _block;
+    bool _settles;
+};
+
 // The member's header: light band with rounded top corners, the name at the left and the sum text
-// at the right (with the add icon when it settles the balance).
+// at the right; only the sum text settles the balance.
 class MemberHeader : public QWidget {
 public:
-    MemberHeader(const AAMemberBlock& block, bool settles) : _block(block), _settles(settles) { setFixedHeight(32); }
+    MemberHeader(const AAMemberBlock& block, std::function<void()> settle) : _block(block) {
+        setFixedHeight(32);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 0, 10, 0);
+        row->addStretch(1);
+        const bool settles = static_cast<bool>(settle);
+        row->addWidget(tappable(new MemberSum(block, settles), std::move(settle)));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -114,26 +159,13 @@ protected:
         band.addRoundedRect(r.adjusted(0, 0, 0, 8), 8, 8);
         painter.setClipRect(r);
         painter.fillPath(band, ext.grayF6);
-        const QRectF inner = r.adjusted(10, 0, -10, 0);
         painter.setPen(ext.black06);
         painter.setFont(fontOf(this, 14));
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, _block.name);
-
-        const bool balanced = _block.state == ShareBalanceState::balanced;
-        const QColor colour = balanced ? ext.gray99 : _block.state == ShareBalanceState::toRefund ? ext.orange : ext.green;
-        painter.setPen(colour);
-        painter.setFont(fontOf(this, 15, !balanced));
-        const double textWidth = QFontMetricsF(painter.font()).horizontalAdvance(_block.sumText);
-        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, _block.sumText);
-        if (_settles && !balanced) {
-            const QPixmap add = MaterialIcons::pixmap(QStringLiteral("add_circle"), 18, ext.blueStandard, devicePixelRatioF());
-            painter.drawPixmap(QPointF(inner.right() - textWidth - 4 - 18, (height() - 18) / 2.0), add);
-        }
+        painter.drawText(r.adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, _block.name);
     }
 
 private:
     AAMemberBlock _block;
-    bool _settles;
 };
 
 // A member of a transfer: icon and name, with the arrow at the inner edge.
@@ -338,7 +370,7 @@ QWidget* ChatRoomStatisticsAAShare::_memberBlock(const AAMemberBlock& block, boo
     if (offerSettle && block.settle && _hooks.addCharge) {
         settle = [this, charge = *block.settle] { _hooks.addCharge(charge); };
     }
-    layout->addWidget(tappable(new MemberHeader(block, static_cast<bool>(settle)), settle));
+    layout->addWidget(new MemberHeader(block, std::move(settle)));
     for (const AAFigureRow& row : block.rows) {
         layout->addWidget(_figureRow(row));
     }

@@ -1,4 +1,6 @@
 #include "app/page/chat_statistics/charts/chart_section_frame.h"
+#include "app/page/chat_statistics/charts/data_chart_pie_view.h"
+#include "app/page/chat_statistics/charts/data_bar_chart_view.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
@@ -66,8 +68,8 @@ private:
 IconTextSwitcher::IconTextSwitcher(QString glyph, QString text, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), _glyph(std::move(glyph)), _text(std::move(text)), _onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
-    // Within the title bar, less its bottom line.
-    setFixedHeight(ChartSectionFrame::kTitleHeight - 4);
+    // 48 high, as much of it as the title bar holds (inside the frame's line).
+    setFixedHeight(std::min(kSwitcherHeight, ChartSectionFrame::kTitleHeight - 1));
     setAccessibleName(_text);
 }
 
@@ -80,7 +82,7 @@ void IconTextSwitcher::setContent(QString glyph, QString text) {
 }
 
 QSize IconTextSwitcher::sizeHint() const {
-    return {8 + 16 + 2 + QFontMetrics(sectionFont(this, 12)).horizontalAdvance(_text) + 8, ChartSectionFrame::kTitleHeight - 4};
+    return {8 + 16 + 2 + QFontMetrics(sectionFont(this, 12)).horizontalAdvance(_text) + 8, height()};
 }
 
 void IconTextSwitcher::paintEvent(QPaintEvent*) {
@@ -239,8 +241,23 @@ void ChartSectionFrame::setMode(StatisticsDataViewMode mode) {
     rebuildBody();
 }
 
+namespace {
+// `View` at or inside `body`.
+template <typename View>
+View* chartIn(QWidget* body) {
+    if (body == nullptr) {
+        return nullptr;
+    }
+    if (auto* view = qobject_cast<View*>(body)) {
+        return view;
+    }
+    return body->findChild<View*>();
+}
+}  // namespace
+
 void ChartSectionFrame::rebuildBody() {
     // The old body may be the one whose tap led here: it goes once its event is over.
+    QWidget* old = _body;
     if (_body != nullptr) {
         _body->hide();
         _body->deleteLater();
@@ -249,6 +266,13 @@ void ChartSectionFrame::rebuildBody() {
     _body = build ? build() : nullptr;
     if (_body == nullptr) {
         _body = new QWidget;
+    }
+    // A chart that follows a chart of its kind moves from the earlier values to its own.
+    if (auto* bars = chartIn<DataBarChartView>(_body); bars != nullptr && chartIn<DataBarChartView>(old) != nullptr) {
+        bars->animateFrom(chartIn<DataBarChartView>(old)->input());
+    }
+    if (auto* pie = chartIn<DataChartPieView>(_body); pie != nullptr && chartIn<DataChartPieView>(old) != nullptr) {
+        pie->animateFrom(chartIn<DataChartPieView>(old)->items());
     }
     _column->addWidget(_body);
 }

@@ -21,6 +21,8 @@ enum class StatisticsDataViewMode { chart, table };
 class IconTextSwitcher : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kSwitcherHeight = 48;
+
     IconTextSwitcher(QString glyph, QString text, std::function<void()> onTap, QWidget* parent = nullptr);
 
     const QString& text() const { return _text; }

@@ -2,6 +2,7 @@
 
 #include "app/core/theme/app_theme_extension.h"
 #include "app/utils/currency/format_money.h"
+#include "app/page/chat_statistics/charts/chart_change.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/ui/tablet/padding_widget.h"
@@ -26,6 +27,33 @@ QFont barChartFont(const QWidget* widget, int pixels) {
 }
 
 }  // namespace
+
+namespace {
+QString barKey(const QString& label, const QString& series) {
+    return label + QChar(0x1f) + series;
+}
+}  // namespace
+
+void DataBarChartView::animateFrom(const DataBarChartInput& before) {
+    _from.clear();
+    for (const auto& [label, values] : before.groups) {
+        for (int s = 0; s < before.seriesCount && s < int(values.size()); ++s) {
+            _from.insert(barKey(label, before.seriesNames.value(s)), values[std::size_t(s)].value_or(0));
+        }
+    }
+    runChartChange(this, _changeMove, kChangeMs, [this](double progress) {
+        _change = progress;
+        update();
+    });
+}
+
+double DataBarChartView::drawnValue(int group, int series, double value) const {
+    if (_change >= 1 || group < 0 || std::size_t(group) >= _input.groups.size()) {
+        return value;
+    }
+    const double from = _from.value(barKey(_input.groups[std::size_t(group)].first, _input.seriesNames.value(series)), 0);
+    return from + (value - from) * _change;
+}
 
 DataBarChartView::DataBarChartView(DataBarChartInput input, QWidget* parent)
     : QWidget(parent), _input(std::move(input)), _axis(prepareAxis(_input)) {
@@ -190,8 +218,9 @@ void DataBarChartView::paintEvent(QPaintEvent*) {
             total += rod.width;
         }
         double left = _groupCentre(group.x, plot) - total / 2;
+        int series = 0;
         for (const DataBarRod& rod : group.rods) {
-            const double y = _valueY(rod.value, plot);
+            const double y = _valueY(drawnValue(group.x, series++, rod.value), plot);
             QRectF bar(left, std::min(y, zero), rod.width, std::abs(zero - y));
             if (group.x == _touched) {
                 painter.fillRect(bar.adjusted(-1, -1, 1, 0), rod.colour.darker(115));

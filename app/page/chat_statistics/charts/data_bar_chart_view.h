@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+class ClockAnimation;
 
 // What a grouped bar chart shows: the groups in x order, each its label and one value per series.
 struct DataBarChartInput {
@@ -74,6 +77,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // Moves each bar from its value in `before` (the same group label and series name; else from 0)
+    // to its own over `kChangeMs`, linearly: the chart shown in place of an earlier one.
+    void animateFrom(const DataBarChartInput& before);
+    static constexpr int kChangeMs = 150;
+    // The value bar `series` of group `group` is drawn at now.
+    double drawnValue(int group, int series, double value) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -87,6 +97,10 @@ private:
     DataBarChartInput _input;
     DataBarChartAxis _axis;
     int _touched = -1;
+    // The values at the start of a change, by group label and series name, and how far it is (0..1).
+    QHash<QString, double> _from;
+    double _change = 1;
+    ClockAnimation* _changeMove = nullptr;
 };
 
 // The chart, or the small empty placeholder when there are no groups.

@@ -1,6 +1,7 @@
 #include "app/page/chat_statistics/charts/data_chart_pie_view.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_statistics/charts/chart_change.h"
 #include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
@@ -286,13 +287,55 @@ QString DataChartPieView::legendValue(int index) const {
     return percentText(_tenths.value(index));
 }
 
+double DataChartPieView::_lift(int item) const {
+    if (item == _touched) {
+        return _badgeGrowth;
+    }
+    return item == _untouched ? 1 - _badgeGrowth : 0;
+}
+
+void DataChartPieView::animateFrom(const QList<DataChartPieItem>& before) {
+    QHash<QString, double> earlier;
+    for (const DataChartPieSection& section : sections(before)) {
+        earlier.insert(before[section.item].name, section.sweep);
+    }
+    _fromSweeps.clear();
+    for (const DataChartPieSection& section : std::as_const(_sections)) {
+        _fromSweeps.append(earlier.value(_items[section.item].name, 0));
+    }
+    runChartChange(this, _changeMove, kChangeMs, [this](double progress) {
+        _change = progress;
+        update();
+    });
+}
+
+QList<DataChartPieSection> DataChartPieView::drawnSections() const {
+    if (_change >= 1 || _fromSweeps.size() != _sections.size()) {
+        return _sections;
+    }
+    QList<DataChartPieSection> drawn = _sections;
+    double total = 0;
+    for (int i = 0; i < drawn.size(); ++i) {
+        drawn[i].sweep = _fromSweeps[i] + (_sections[i].sweep - _fromSweeps[i]) * _change;
+        total += drawn[i].sweep;
+    }
+    // The slices close the circle all the way: what is left over is shared out as they stand.
+    double angle = 0;
+    for (DataChartPieSection& section : drawn) {
+        section.sweep = total > 0 ? section.sweep * 360 / total : 360.0 / drawn.size();
+        section.startAngle = angle;
+        angle += section.sweep;
+    }
+    return drawn;
+}
+
 std::optional<QRectF> DataChartPieView::titleRect(const DataChartPieSection& section) const {
-    const bool touched = section.item == _touched;
-    const double r = (touched ? kTouchedRadius : kRadius) * (_radius() / kRadius);
+    const double lift = _lift(section.item);
+    const double r = (kRadius + (kTouchedRadius - kRadius) * lift) * (_radius() / kRadius);
     const QPointF centre = pieRect().center();
     const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
     const QPointF at = centre + QPointF(std::cos(mid) * r * 0.6, std::sin(mid) * r * 0.6);
-    const QFontMetricsF metrics(pieFont(this, touched ? 20 : 12, true));
+    const QFontMetricsF metrics(pieFont(this, qRound(12 + 8 * lift), true));
     const QSizeF size(metrics.horizontalAdvance(percentText(section.tenths)), metrics.height());
     const QRectF box(at - QPointF(size.width() / 2, size.height() / 2), size);
     if (section.sweep >= 360) {
@@ -319,11 +362,8 @@ void DataChartPieView::touchSection(int index) {
     }
     _untouched = _touched;
     _touched = index;
-    if (_badgeGrow == nullptr) {
-        _badgeGrow = new ClockAnimation(this);
-    }
-    _badgeGrow->animate(0.0, 1.0, kBadgeGrowMs, [this](const QVariant& value) {
-        _badgeGrowth = value.toDouble();
+    runChartChange(this, _badgeGrow, kBadgeGrowMs, [this](double progress) {
+        _badgeGrowth = progress;
         update();
     });
     update();
@@ -348,8 +388,9 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
     const double scale = _radius() / kRadius;
 
     // Slices, then their titles on top.
-    for (const DataChartPieSection& section : std::as_const(_sections)) {
-        const double r = (section.item == _touched ? kTouchedRadius : kRadius) * scale;
+    const QList<DataChartPieSection> drawn = drawnSections();
+    for (const DataChartPieSection& section : drawn) {
+        const double r = (kRadius + (kTouchedRadius - kRadius) * _lift(section.item)) * scale;
         const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
         QPainterPath slice;
         slice.moveTo(centre);
@@ -358,13 +399,13 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         slice.closeSubpath();
         painter.fillPath(slice, _items[section.item].colour);
     }
-    for (const DataChartPieSection& section : std::as_const(_sections)) {
+    for (const DataChartPieSection& section : drawn) {
+        // Departure: a title drawn over a slice too small for it would overlap its neighbours' unreadably.
         const std::optional<QRectF> placed = titleRect(section);
         if (!placed) {
             continue;
         }
-        const bool touched = section.item == _touched;
-        painter.setFont(pieFont(this, touched ? 20 : 12, true));
+        painter.setFont(pieFont(this, qRound(12 + 8 * _lift(section.item)), true));
         const QString title = percentText(section.tenths);
         const QRectF box = placed->adjusted(-8, -6, 8, 6);
         // A soft dark halo keeps the white title readable on light slices.
@@ -377,13 +418,12 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
     }
 
     // Badges at 0.95 of the radius, on top of the titles.
-    for (const DataChartPieSection& section : std::as_const(_sections)) {
+    for (const DataChartPieSection& section : drawn) {
         const QString& icon = _items[section.item].icon;
         if (icon.isEmpty()) {
             continue;
         }
-        const bool touched = section.item == _touched;
-        const double r = (touched ? kTouchedRadius : kRadius) * scale * 0.95;
+        const double r = (kRadius + (kTouchedRadius - kRadius) * _lift(section.item)) * scale * 0.95;
         const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
         paintPieBadge(painter, centre + QPointF(std::cos(mid) * r, std::sin(mid) * r),
                       badgeSize(section.item) * std::max(0.6, scale),

@@ -90,9 +90,17 @@ public:
     double legendNameCap() const;
 
     // The side of an item's badge now: 55 while touched, 30 otherwise, moving between the two over
-    // 150 ms when the touch changes (before the narrow-screen scale).
+    // 150 ms when the touch changes (before the narrow-screen scale). The slice's radius and title
+    // move with it.
     double badgeSize(int index) const;
     static constexpr int kBadgeGrowMs = 150;
+
+    // Moves the slices from the shares of `before` (an item by its name; a new one from nothing) to
+    // their own over `kChangeMs`, linearly: the pie shown in place of an earlier one.
+    void animateFrom(const QList<DataChartPieItem>& before);
+    static constexpr int kChangeMs = 150;
+    // The slices as drawn now, part of the way from the earlier pie while it changes.
+    QList<DataChartPieSection> drawnSections() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
@@ -107,6 +115,8 @@ protected:
 private:
     double _side() const;
     double _radius() const;
+    // How far the item's slice is lifted out: 1 while touched, 0 at rest, between while it moves.
+    double _lift(int item) const;
 
     QList<DataChartPieItem> _items;
     Options _options;
@@ -118,6 +128,10 @@ private:
     int _untouched = -1;
     double _badgeGrowth = 1;
     ClockAnimation* _badgeGrow = nullptr;
+    // The sweep of each shown item at the start of a change, and how far the change is (0..1).
+    QList<double> _fromSweeps;
+    double _change = 1;
+    ClockAnimation* _changeMove = nullptr;
 };
 
 // The pie, or the small empty placeholder for no items.

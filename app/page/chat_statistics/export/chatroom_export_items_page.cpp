@@ -316,7 +316,8 @@ void ChatroomExportItemsPage::_refresh() {
     }
     _name->setText(_controller->familyName());
     const auto& filter = _controller->filter();
-    const bool filtered = filter && StatisticsFilterDataExtension::hasValue(*filter);
+    // Any filter the page was handed shows its row, one that sets nothing with an empty summary.
+    const bool filtered = filter.has_value();
     _filterRow->setVisible(filtered);
     if (filtered) {
         const auto& room = _controller->chatRoom;

@@ -11,6 +11,7 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
+#include "common/ui/views/elided_label.h"
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/page/widgets/custom_popup_menu.h"
@@ -138,7 +139,8 @@ void ChatroomStatisticsPage::_build() {
     titleLayout->setSpacing(5);
     titleLayout->addStretch(1);
     titleLayout->addWidget(buildRefreshResultIcon(_controller->refreshResult, ext.black06));
-    _title = new QLabel(titleRow);
+    // One line, cut with an ellipsis where the bar has no more room.
+    _title = new ElidedLabel(QString(), 1, titleRow);
     QFont titleFont = font();
     titleFont.setPixelSize(17);
     _title->setFont(titleFont);
@@ -304,7 +306,7 @@ void ChatroomStatisticsPage::_updateTitle() {
         const qsizetype members = detail ? detail->members().size() : 0;
         title = QStringLiteral("%1(%2)").arg(name).arg(members);
     }
-    _title->setText(_title->fontMetrics().elidedText(title, Qt::ElideRight, 240));
+    _title->setText(title);
 }
 
 void ChatroomStatisticsPage::selectTab(int index) {

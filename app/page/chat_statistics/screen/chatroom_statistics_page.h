@@ -19,6 +19,7 @@ class ChatRoom;
 class ChatRoomController;
 class ChatRoomStatisticsAAShare;
 class ChatRoomStatisticsList;
+class ElidedLabel;
 class PullToRefresh;
 class QLabel;
 class QStackedWidget;
@@ -99,7 +100,7 @@ private:
     qint64 _familyId = 0;
     std::shared_ptr<ChatRoom> _room;
     std::unique_ptr<ChargeOverviewController> _controller;
-    QLabel* _title = nullptr;
+    ElidedLabel* _title = nullptr;
     QToolButton* _menuButton = nullptr;
     CustomPopupMenuController _menu;
     StatisticsHeader* _header = nullptr;

@@ -158,9 +158,9 @@ void VideoPlayer2Win::_open() {
         update();
     });
     connect(playback, &VideoPlayback::failed, this, [this](const QString& error) {
-        // The controller never got ready: the video did not load, and here is why.
-        Log::w(QStringLiteral("video file load failed"));
-        Log::w(QStringLiteral("controller.initialize() error occurs: ") + error);
+        // The controller never got ready: with a reason an error of its opening, else a load that failed.
+        Log::w(error.isEmpty() ? QStringLiteral("video file load failed")
+                               : QStringLiteral("controller.initialize() error occurs: ") + error);
         _setState(State::failed);
         update();
     });
@@ -219,7 +219,8 @@ void VideoPlayer2Win::_buildRow() {
     layout->addSpacing(12);
     _positionLabel = new QLabel(formatPosition(0), _row);
     QFont font(TextStyles::fontFamily());
-    font.setPixelSize(22);
+    // The medium headline size.
+    font.setPixelSize(28);
     _positionLabel->setFont(font);
     _positionLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Room for "00:00", so the row does not shift as the time runs.

@@ -6,16 +6,20 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
+#include "common/ui/toast/toast_overlay.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -224,6 +228,33 @@ TEST(PrivacyGate, CoversTheApplicationWhileLocked) {
     gate.lock();
     ASSERT_TRUE(gate.isLocked());
     EXPECT_EQ(gate.cover()->objectName(), QStringLiteral("lockPage"));
+}
+
+// The lock lies over the window's toasts, those shown before it and after it; the application's
+// state changes are logged.
+TEST(PrivacyGate, TheLockCoversTheToastsAndLogsTheApplicationsState) {
+    FakeClock clock;
+    QWidget window;
+    window.resize(400, 300);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 40, 0, 0);
+    auto* gate = new PrivacyGate(new QWidget);
+    column->addWidget(gate);
+    window.show();
+    ToastOverlay toasts(&window);
+    toasts.show(QStringLiteral("before"), ToastKind::plain, 2000);
+    gate->lock();
+    ASSERT_TRUE(gate->isLocked());
+    toasts.show(QStringLiteral("after"), ToastKind::plain, 2000);
+    const QList<QWidget*> stacked = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(stacked.isEmpty());
+    EXPECT_EQ(stacked.last(), gate->cover());
+    EXPECT_EQ(gate->cover()->geometry(), QRect(gate->mapTo(&window, QPoint(0, 0)), gate->size()));
+    gate->unlock();
+
+    LogScope log;
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationSuspended);
+    EXPECT_EQ(LogScope::lines().filter(QStringLiteral("privacy screen: application state ApplicationSuspended")).size(), 1);
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessage
     EXPECT_EQ(page->jumperText(), QString());
 }
 
-// The jumper goes once the new messages were on screen: scrolled up to the unread marker, or all
-// of them in view with the list at its newest end.
-TEST_F(ChatRoomPageTest, TheJumperGoesOnceTheNewMessagesWereOnScreen) {
+// The jumper goes by its tap only: scrolled up to the unread marker, or with every new message in
+// view, it stays; its tap takes it away.
+TEST_F(ChatRoomPageTest, TheJumperGoesOnlyByItsTap) {
     seedTexts(40);
     const auto list = ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.home)->messages();
     ASSERT_GE(list->length(), 12);
@@ -51,22 +51,25 @@ TEST_F(ChatRoomPageTest, TheJumperGoesOnceTheNewMessagesWereOnScreen) {
             b.maxMsgId() = newest;
         }));
     };
-    // A short list shows the newest few: the jumper stays until the marker comes into view.
     unread(11);
     auto page = makePage(world.home, std::nullopt, QSize(480, 420));
     ASSERT_TRUE(page->showFloatJumper());
     EXPECT_TRUE(page->jumper()->isVisible());
     page->listView()->setPixels(page->listView()->maxPixels());
     flushEvents();
+    EXPECT_TRUE(page->showFloatJumper());
+    EXPECT_TRUE(page->jumper()->isVisible());
+    QTest::mouseClick(page->jumper(), Qt::LeftButton, {}, page->jumper()->rect().center());
+    flushEvents();
     EXPECT_FALSE(page->showFloatJumper());
     EXPECT_FALSE(page->jumper()->isVisible());
 
-    // A list tall enough for the eleven new messages and the marker: nothing to jump to.
+    // A list tall enough for the eleven new messages and the marker still offers the jump.
     page.reset();
     unread(11);
     page = makePage(world.home, std::nullopt, QSize(480, 2400));
-    EXPECT_FALSE(page->showFloatJumper());
-    EXPECT_FALSE(page->jumper()->isVisible());
+    EXPECT_TRUE(page->showFloatJumper());
+    EXPECT_TRUE(page->jumper()->isVisible());
 }
 
 TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {

@@ -304,9 +304,9 @@ TEST_F(MessageRowsLook, EveryKindOfRowInBothLanguagesAndThemes) {
         const QRectF error = markOf(9);
         EXPECT_LT(error.right(), rows.row(9).content.left()) << look.file().toStdString();
         rows.hasColourAt(9, QPointF(error.left() + 4, error.center().y()), kRed[0], kRed[1]);
+        // The ring turns: somewhere in its box, whatever its phase.
         const QRectF sending = markOf(10);
-        rows.hasColourAt(10, QPointF(sending.center().x() + 10, sending.center().y()), QColor(0x2196F3),
-                         QColor(0x2196F3));
+        look.hasColourIn(rows.toPicture(10, sending), QColor(0x2196F3));
     });
 }
 

@@ -363,6 +363,17 @@ TEST_F(HomePageTest, TabStatusNotifiesOnlyOnChange) {
     EXPECT_EQ(status.tabIndex(), 0);
     status.onDoubleTapped(MainTabUtil::getAppMainTabs()[0]);
     EXPECT_EQ(scrolled, 1);
+    // On the selected profile tab a second tap takes its registered list to the top; without one
+    // it does nothing.
+    status.switchTab(1);
+    status.onDoubleTapped(MainTabUtil::getAppMainTabs()[1]);
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 1000);
+    bar.setValue(700);
+    status.setScrollController(MainTabKind::profile, &bar);
+    status.onDoubleTapped(MainTabUtil::getAppMainTabs()[1]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.value() == 0; }, 10000));
+    EXPECT_EQ(scrolled, 1);
 
     const auto first = MainTabUtil::getAppMainTabs();
     EXPECT_EQ(first, MainTabUtil::getAppMainTabs());

@@ -24,6 +24,7 @@
 #include "common/utils/media/file_dialogs.h"
 #include "tests/app/page/mine/mine_pages_fixture.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -401,8 +402,11 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     settleMine([&] { clock.advance(0); return synopsisText() == QStringLiteral("from the server"); });
     EXPECT_EQ(synopsisText(), QStringLiteral("from the server"));
 
-    // F5 loads it again.
-    QTest::keyClick(page, Qt::Key_F5);
+    // F5 loads it again (on Windows, its reload key).
+    {
+        OsScope windows(QStringLiteral("windows"));
+        QTest::keyClick(page, Qt::Key_F5);
+    }
     settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 3 && block->loadState() == RefreshResult::success; });
     EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 3);
 

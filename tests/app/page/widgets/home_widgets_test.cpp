@@ -7,6 +7,7 @@
 #include "tests/support/look_grabs.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -173,6 +174,31 @@ TEST_F(NetworkStatusViewsTest, BarFollowsStatusAndRetriesOnlyWhenFailed) {
 
     std::unique_ptr<QWidget> ready(buildNetworkStatusWidget(NetworkStatus::ready));
     EXPECT_EQ(ready->size(), QSize(0, 0));
+
+    // The failed bar shown as a sample only shows.
+    std::unique_ptr<QWidget> sample(buildNetworkStatusWidget(NetworkStatus::failed));
+    sample->resize(375, 44);
+    QTest::mouseClick(sample.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(reloads.size(), 2);
+}
+
+TEST_F(NetworkStatusViewsTest, ConnectingTextIsCutWhereItHasNoRoom) {
+    const QList<QWidget*> pieces = buildConnectingStatusWidgets(AppThemeExtension::light());
+    ASSERT_EQ(pieces.size(), 3);
+    QWidget host;
+    for (QWidget* piece : pieces) {
+        piece->setParent(&host);
+    }
+    auto* label = qobject_cast<ElidedLabel*>(pieces[2]);
+    ASSERT_NE(label, nullptr);
+    host.resize(500, 40);
+    host.show();
+    label->setGeometry(0, 0, 40, 24);
+    EXPECT_NE(label->shownText(), label->text());
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->text(), S::current()->networkConnecting());
+    label->setGeometry(0, 0, 400, 24);
+    EXPECT_EQ(label->shownText(), label->text());
 }
 
 TEST_F(NetworkStatusViewsTest, IconsKeepTheirWidth) {

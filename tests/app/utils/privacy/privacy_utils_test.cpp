@@ -21,6 +21,7 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/stack_window.h"
 
+#include <QLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -167,6 +168,31 @@ TEST_F(PrivacyUtilsTest, TheRowsLinkOpensTheDialogWhoseAgreeTicksTheRowAndStarts
     openDialogFrom(window.stack());
     EXPECT_EQ(dialog(), nullptr);
     delete row;
+}
+
+// The row keeps its parts on one line where they fit and moves the link to a line of its own in a
+// narrow window, whole.
+TEST_F(PrivacyUtilsTest, TheRowWrapsTheLinkInANarrowWindow) {
+    speakPrivacy(QStringLiteral("en"));
+    std::unique_ptr<QWidget> row(PrivacyUtils::rowCheckAgreePrivacy(window.stack()));
+    auto* tick = row->findChild<IconButtonCheckedCircle*>(QStringLiteral("privacyAgreeTick"));
+    auto* link = row->findChild<QWidget*>(QStringLiteral("privacyAgreeLink"));
+    ASSERT_NE(tick, nullptr);
+    ASSERT_NE(link, nullptr);
+    const auto lay = [&](int width) {
+        ASSERT_TRUE(row->hasHeightForWidth());
+        const QRect area(0, 0, width, row->heightForWidth(width));
+        row->setGeometry(area);
+        row->layout()->setGeometry(area);
+    };
+    lay(600);
+    EXPECT_EQ(link->geometry().center().y(), tick->geometry().center().y());
+    const int oneLine = row->height();
+    const int narrow = link->width() + 20;
+    lay(narrow);
+    EXPECT_GT(link->geometry().top(), tick->geometry().bottom());
+    EXPECT_TRUE(row->rect().contains(link->geometry())) << link->geometry().right() << " of " << narrow;
+    EXPECT_GT(row->height(), oneLine);
 }
 
 TEST_F(PrivacyUtilsTest, AnAgreeActionReplacesTheDefault) {

@@ -89,6 +89,11 @@ TEST_F(CalendarTest, RangeTapsSetStartThenEndWithOrdinals) {
     EXPECT_EQ(range, DateTimeSelectRange(at(2024, 5, 20), at(2024, 5, 20))) << "the same day again waits";
     tap(*view, QDate(2024, 5, 14));
     EXPECT_EQ(range, DateTimeSelectRange(at(2024, 5, 14), at(2024, 5, 20)));
+    // A first tap on the range's own start keeps the range; the next tap ends a new one from it.
+    tap(*view, QDate(2024, 5, 14));
+    EXPECT_EQ(range, DateTimeSelectRange(at(2024, 5, 14), at(2024, 5, 20)));
+    tap(*view, QDate(2024, 5, 25));
+    EXPECT_EQ(range, DateTimeSelectRange(at(2024, 5, 14), at(2024, 5, 25)));
     // A tap on a day of the next month shown in the grid moves the page there.
     tap(*view, QDate(2024, 6, 2));
     EXPECT_EQ(view->shownMonth(), QDate(2024, 6, 1));

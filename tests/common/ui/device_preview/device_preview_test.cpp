@@ -371,6 +371,13 @@ TEST_F(DevicePreviewTest, SavingChecksTheFolderAndTheWrite) {
 
 TEST_F(DevicePreviewTest, HostShowsTheDeviceScreenAndTakesItsScreenshots) {
     FakeClock clock;
+    // The store screenshots are a section of the Windows preview only.
+    {
+        OsScope onLinux(QStringLiteral("linux"));
+        wrapInWindow(QSize(1400, 900));
+        EXPECT_EQ(DevicePreviewUtil::host()->findChild<DevicePreviewScreenshot*>(), nullptr);
+    }
+    OsScope onWindows(QStringLiteral("windows"));
     std::vector<DeviceScreenshot> shots;
     wrapInWindow(QSize(1400, 900), [&](QWidget*, DeviceScreenshot shot) -> QCoro::Task<void> {
         shots.push_back(std::move(shot));

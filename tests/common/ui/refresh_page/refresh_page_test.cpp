@@ -308,7 +308,8 @@ TEST_F(RefreshPageTest, FailureShowsTheNetworkViewWhoseReloadRefreshesThePage) {
     EXPECT_EQ(header(page)->stateText(), QStringLiteral("刷新成功"));
 }
 
-TEST_F(RefreshPageTest, F5ReloadsWithTheLoadingOverlayOnTheDesktop) {
+TEST_F(RefreshPageTest, F5ReloadsWithTheLoadingOverlayOnWindows) {
+    OsScope windows(QStringLiteral("windows"));
     auto indicator = std::make_shared<CountingIndicator>();
     ScopedService<LoadingIndicator> scope(indicator);
     server.charges = someCharges();
@@ -346,9 +347,11 @@ TEST_F(RefreshPageTest, F5ReloadsWithTheLoadingOverlayOnTheDesktop) {
     clock.advance(100);
     EXPECT_EQ(page->block()->loadState(), RefreshResult::success);
 
-    OsScope android(QStringLiteral("android"));
-    QTest::keyPress(page, Qt::Key_F5);
-    EXPECT_EQ(server.calls, 4);
+    for (const char* other : {"android", "linux", "macos"}) {
+        OsScope elsewhere(QString::fromLatin1(other));
+        QTest::keyPress(page, Qt::Key_F5);
+        EXPECT_EQ(server.calls, 4) << other;
+    }
     EXPECT_EQ(indicator->shown, 3);
 }
 

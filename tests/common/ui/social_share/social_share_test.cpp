@@ -195,6 +195,10 @@ TEST_F(SocialShareTest, CopyCountsOnlyWhenTheClipboardReadsItBack) {
     LanguageScope::switchLanguage(QStringLiteral("en"));
     EXPECT_TRUE(SocialShareUtil::copyLink(QStringLiteral("https://example.com/b")));
     EXPECT_EQ(toasts->texts(), (std::vector<QString>{QStringLiteral("复制成功"), QStringLiteral("Copy success")}));
+    // An empty text leaves the clipboard holding nothing: no success to tell.
+    toasts->shown.clear();
+    EXPECT_FALSE(SocialShareUtil::copyLink(QString()));
+    EXPECT_TRUE(toasts->shown.empty());
 
     // A clipboard that does not keep the copy: no success is told, and no toast at all; the page's
     // share still counts as handed over.

@@ -187,6 +187,30 @@ TEST_F(AAShareTabTest, TheModeSelectorIsTwoCheckCircleLabels) {
     EXPECT_FALSE(choices()[0]->isSelected());
 }
 
+// A member's balance is settled from its sum text; a tap on the rest of the header settles nothing.
+TEST_F(AAShareTabTest, OnlyTheSumTextSettles) {
+    ledger->setStatisticsAAShareTabIndex(0);
+    QList<ChatMessageChargeItem> added;
+    ChatRoomStatisticsAAShare tab(ledger, {[](const StatisticsFilterData&) {},
+                                           [&](const ChatMessageChargeItem& c) { added << c; }, nullptr});
+    S::provide(&tab, S::current());
+    tab.setCharts(dinner());
+    tab.resize(420, 900);
+    tab.show();
+    QApplication::processEvents();
+    TapArea* sum = nullptr;
+    for (QWidget* text : tab.findChildren<QWidget*>(QStringLiteral("aaShareMemberSum"))) {
+        sum = sum != nullptr ? sum : qobject_cast<TapArea*>(text->parentWidget());
+    }
+    ASSERT_NE(sum, nullptr);
+    QWidget* header = sum->parentWidget();
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(sum->x() - 10, header->height() / 2));
+    EXPECT_TRUE(added.isEmpty());
+    QTest::mouseClick(sum, Qt::LeftButton, {}, sum->rect().center());
+    ASSERT_EQ(added.size(), 1);
+}
+
 // "Continue" is 0.6 of the window's width (not of the tab, which a wide window holds to a column),
 // and follows the window as it is resized; it never runs past the tab.
 TEST_F(AAShareTabTest, ContinueIsAShareOfTheWindowAndFollowsIt) {

@@ -415,6 +415,47 @@ TEST_F(ChartViewsTest, FrameSwitchesBetweenChartAndTable) {
     EXPECT_EQ(tables, 1);
 }
 
+// A chart built in place of one of its kind moves from the earlier values to its own over 150 ms,
+// linearly: bars by group and series, slices by name.
+TEST_F(ChartViewsTest, AChartInPlaceOfAnEarlierOneMovesFromItsValues) {
+    FakeClock clock;
+    DataBarChartInput before;
+    before.groups = {{QStringLiteral("1"), {10.0}}, {QStringLiteral("2"), {20.0}}};
+    before.colors = {QColor(Qt::green)};
+    before.seriesNames = {QStringLiteral("支出")};
+    before.seriesCount = 1;
+    DataBarChartInput after = before;
+    after.groups = {{QStringLiteral("1"), {30.0}}, {QStringLiteral("2"), {20.0}}, {QStringLiteral("3"), {8.0}}};
+    QList<QList<DataChartPieItem>> pies{pieItems({0.25, 0.75}), pieItems({0.5, 0.5})};
+    int builds = 0;
+    ChartSectionFrame frame(
+        QStringLiteral("大类统计"),
+        [&]() -> QWidget* {
+            auto* box = new QWidget;
+            auto* column = new QVBoxLayout(box);
+            column->addWidget(new DataBarChartView(builds == 0 ? before : after));
+            column->addWidget(new DataChartPieView(pies[builds == 0 ? 0 : 1], {}));
+            ++builds;
+            return box;
+        },
+        [] { return new QWidget; });
+    frame.rebuildBody();
+    auto* bars = frame.body()->findChild<DataBarChartView*>();
+    auto* pie = frame.body()->findChild<DataChartPieView*>();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(pie, nullptr);
+    EXPECT_DOUBLE_EQ(bars->drawnValue(0, 0, 30), 10);
+    EXPECT_DOUBLE_EQ(bars->drawnValue(2, 0, 8), 0);
+    EXPECT_DOUBLE_EQ(pie->drawnSections()[0].sweep, 90);
+    clock.advance(DataBarChartView::kChangeMs / 2);
+    EXPECT_NEAR(bars->drawnValue(0, 0, 30), 20, 2);
+    EXPECT_NEAR(pie->drawnSections()[0].sweep, 135, 10);
+    clock.advance(DataBarChartView::kChangeMs);
+    EXPECT_DOUBLE_EQ(bars->drawnValue(0, 0, 30), 30);
+    EXPECT_DOUBLE_EQ(bars->drawnValue(2, 0, 8), 8);
+    EXPECT_DOUBLE_EQ(pie->drawnSections()[0].sweep, 180);
+}
+
 TEST_F(ChartViewsTest, KindSelectorsKeepOneOrAtLeastOneKind) {
     std::unique_ptr<ChargeKindSelector> one(ChargeKindSelector::single(ChargeKind::expense,
                                                                        {{ChargeKind::expense, QStringLiteral("付款人")}}));

@@ -437,6 +437,24 @@ TEST_F(ExportPageTest, TheNoteTheFilterLabelAndTheSuccessAreChineseInEnglishToo)
     S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
 }
 
+// A filter the page was handed shows its row even when it sets nothing; no filter, no row.
+TEST_F(ExportPageTest, TheFilterRowShowsForAnyFilterItWasHanded) {
+    seed();
+    for (const bool handed : {false, true}) {
+        ChatroomExportItemsPage::Args args = month();
+        if (handed) {
+            args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder&) {});
+        }
+        ChatroomExportItemsPage page(registryContext().families, registryContext().chat, args);
+        showLoaded(page);
+        bool shown = false;
+        for (const QLabel* label : page.pictureArea()->findChildren<QLabel*>()) {
+            shown = shown || (label->isVisibleTo(&page) && label->text() == QStringLiteral("过滤选项："));
+        }
+        EXPECT_EQ(shown, handed);
+    }
+}
+
 struct ExportLookTest : ExportPageTest {
     static void SetUpTestSuite() { LookGrabs::setUp(); }
     static void TearDownTestSuite() { LookGrabs::tearDown(); }

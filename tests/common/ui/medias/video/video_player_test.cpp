@@ -125,7 +125,8 @@ TEST_F(VideoPlayerTest, ABadFileLeavesAnEmptyBoxAndALogLineWithoutAToast) {
     EXPECT_FALSE(player.controlRow()->isVisible());
     EXPECT_EQ(player.sizeHint(), QSize(1, 1));
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_TRUE(logger->texts().contains(QStringLiteral("video file load failed")));
+    // One line for one failure: the error of the opening.
+    EXPECT_FALSE(logger->texts().contains(QStringLiteral("video file load failed")));
     EXPECT_TRUE(logger->texts().contains(QStringLiteral("controller.initialize() error occurs: could not open")));
 }
 
