@@ -1,5 +1,6 @@
 #include "common/ui/views/app_bar_normal.h"
 
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
@@ -72,8 +73,15 @@ AppBarNormal::AppBarNormal(QString title, Options options, QWidget* parent)
         WidgetStyle::setTextStyle(label, TextStyleName::f_17_black80);
         _title = label;
     }
+    // Read from the start: the back button, then the actions in their order (a page makes its actions
+    // before its bar, so they would come first).
+    QWidget* previous = _leading;
     for (QWidget* action : _actions) {
         action->setParent(this);
+        if (previous != nullptr) {
+            KeyPlace::followInTabOrder(previous, action);
+        }
+        previous = action;
     }
 }
 

@@ -117,6 +117,27 @@ TEST_F(FocusRingTest, TabStopsAtTheControlsAndTheRingShowsOnThem) {
     EXPECT_EQ(picture.pixelColor(edge), inner->palette().color(QPalette::Highlight));
 }
 
+// On a control filled with the highlight's own colour (a green button under a green ring) the ring
+// still shows: a line of a contrasting colour runs just inside it.
+TEST_F(FocusRingTest, TheRingShowsOnAControlOfItsOwnColour) {
+    const QColor highlight = first->palette().color(QPalette::Highlight);
+    QPalette filled = first->palette();
+    filled.setColor(QPalette::Window, highlight);
+    first->setPalette(filled);
+    first->setAutoFillBackground(true);
+    tab();
+    ASSERT_EQ(FocusRing::shownOn(), first);
+    const QImage picture = window.grab().toImage();
+    int contrasting = 0;
+    for (int x = 0; x < 8; ++x) {
+        const QColor pixel = picture.pixelColor(first->mapTo(&window, QPoint(x, first->height() / 2)));
+        const int distance = std::abs(pixel.red() - highlight.red()) + std::abs(pixel.green() - highlight.green()) +
+                             std::abs(pixel.blue() - highlight.blue());
+        contrasting += distance > 150 ? 1 : 0;
+    }
+    EXPECT_GE(contrasting, 1) << "nothing of the ring stands out from the control";
+}
+
 // Passed over on the way, the sink hands the keys on before it is told of them: it must not be told
 // afterwards that it has them.
 TEST_F(FocusRingTest, AWidgetTabPassesOverIsNotToldItHasTheKeysAfterItPassedThemOn) {
