@@ -1,6 +1,5 @@
 #include "common/ui/views/app_bar_normal.h"
 
-#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
@@ -73,15 +72,12 @@ AppBarNormal::AppBarNormal(QString title, Options options, QWidget* parent)
         WidgetStyle::setTextStyle(label, TextStyleName::f_17_black80);
         _title = label;
     }
-    // Read from the start: the back button, then the actions in their order (a page makes its actions
-    // before its bar, so they would come first).
-    QWidget* previous = _leading;
+    // Read from the start: the back button, then the actions in their order. A page makes its actions
+    // before its bar, so they would come first: taken out of the window and put back, each comes after
+    // what the bar holds so far.
     for (QWidget* action : _actions) {
+        action->setParent(nullptr);
         action->setParent(this);
-        if (previous != nullptr) {
-            KeyPlace::followInTabOrder(previous, action);
-        }
-        previous = action;
     }
 }
 

@@ -371,7 +371,8 @@ TEST_F(AddLedgerTest, ANameTypedFirstAndCustomizedCategoriesByTheKeys) {
     EXPECT_EQ(keys.focus(), page->nameField());
 
     const auto customized = [&] {
-        return page->findChild<LedgerChoiceCard*>(QRegularExpression(QStringLiteral("_customized$")));
+        const auto found = page->findChildren<LedgerChoiceCard*>(QRegularExpression(QStringLiteral("_customized$")));
+        return found.isEmpty() ? nullptr : found.front();
     };
     ASSERT_TRUE(keys.tabInto(customized()));
     keys.press(Qt::Key_Return);
