@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QTest>
@@ -119,18 +120,32 @@ TEST_F(FocusRingTest, TabStopsAtTheControlsAndTheRingShowsOnThem) {
 
 // On a control filled with the highlight's own colour (a green button under a green ring) the ring
 // still shows: a line of a contrasting colour runs just inside it.
-TEST_F(FocusRingTest, TheRingShowsOnAControlOfItsOwnColour) {
-    const QColor highlight = first->palette().color(QPalette::Highlight);
-    QPalette filled = first->palette();
-    filled.setColor(QPalette::Window, highlight);
-    first->setPalette(filled);
-    first->setAutoFillBackground(true);
-    tab();
-    ASSERT_EQ(FocusRing::shownOn(), first);
+TEST(FocusRingLooks, TheRingShowsOnAControlOfItsOwnColour) {
+    FocusRing::install();
+    // A button filled with the highlight's colour, as the green send button is.
+    class Filled : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Highlight)); }
+    };
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new Filled(&window);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setGeometry(20, 20, 120, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    flushRing();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    flushRing();
+    ASSERT_EQ(FocusRing::shownOn(), button);
+    const QColor highlight = button->palette().color(QPalette::Highlight);
     const QImage picture = window.grab().toImage();
     int contrasting = 0;
     for (int x = 0; x < 8; ++x) {
-        const QColor pixel = picture.pixelColor(first->mapTo(&window, QPoint(x, first->height() / 2)));
+        const QColor pixel = picture.pixelColor(button->mapTo(&window, QPoint(x, button->height() / 2)));
         const int distance = std::abs(pixel.red() - highlight.red()) + std::abs(pixel.green() - highlight.green()) +
                              std::abs(pixel.blue() - highlight.blue());
         contrasting += distance > 150 ? 1 : 0;
