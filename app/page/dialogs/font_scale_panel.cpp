@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShowEvent>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -95,6 +96,13 @@ FontScalePanel::FontScalePanel(double factor, std::function<void(double)> onChan
         }
     });
     _showFactor();
+}
+
+void FontScalePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        _slider->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString FontScalePanel::factorText(double factor) {

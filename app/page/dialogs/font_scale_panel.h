@@ -33,6 +33,10 @@ public:
     // "1.2倍" / "1.2 times".
     static QString factorText(double factor);
 
+protected:
+    // The sheet opens with the keys on its slider: the first arrow moves it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _showFactor();
 

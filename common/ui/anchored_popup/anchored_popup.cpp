@@ -1,5 +1,7 @@
 #include "common/ui/anchored_popup/anchored_popup.h"
 
+#include "common/ui/style/focus_ring.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -126,6 +128,12 @@ void AnchoredPopup::popup(QWidget* anchor) {
     // The shape as the window's mask too: without a compositor a translucent window shows black
     // where nothing is painted.
     setMask(QRegion(_shape().toFillPolygon().toPolygon()));
+    // Opened by the keys (its button has the ring): the first entry is current, so Enter picks it
+    // and the arrows go on from there.
+    if (FocusRing::shownOn() == anchor && !_entries.isEmpty()) {
+        _hovered = 0;
+        _keyed = true;
+    }
     show();
     setFocus(Qt::PopupFocusReason);
 }
@@ -158,6 +166,9 @@ void AnchoredPopup::paintEvent(QPaintEvent*) {
         const QRect rect = entryRect(i);
         if (i == _hovered) {
             painter.fillRect(rect, QColor(255, 255, 255, 24));
+            if (_keyed) {
+                FocusRing::paint(painter, QRectF(rect).adjusted(2, 2, -2, -2), _look.radius, palette());
+            }
         }
         int left = rect.left() + _look.paddingLeft;
         if (_hasIcon(entry)) {
@@ -190,13 +201,17 @@ void AnchoredPopup::mouseMoveEvent(QMouseEvent* event) {
     const int at = entryAt(event->position().toPoint());
     if (at != _hovered) {
         _hovered = at;
+        _keyed = false;
         update();
     }
 }
 
 void AnchoredPopup::leaveEvent(QEvent* event) {
-    _hovered = -1;
-    update();
+    // The keys' entry stays current when the pointer leaves (or never was there).
+    if (!_keyed) {
+        _hovered = -1;
+        update();
+    }
     QWidget::leaveEvent(event);
 }
 
@@ -228,6 +243,7 @@ void AnchoredPopup::keyPressEvent(QKeyEvent* event) {
         if (count > 0) {
             const int step = event->key() == forward ? 1 : -1;
             _hovered = _hovered < 0 ? (step > 0 ? 0 : count - 1) : (_hovered + step + count) % count;
+            _keyed = true;
             update();
         }
         return;

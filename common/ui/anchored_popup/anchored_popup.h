@@ -88,6 +88,9 @@ private:
     bool _above = false;
     int _arrowX = 0;
     int _hovered = -1;
+    // The current entry was placed by the keys (the menu opened from a ringed button, or the arrows
+    // moved it): it is ringed as the keyboard's place until the mouse moves over the menu.
+    bool _keyed = false;
     // Whether a press began on the popup: the release of the press that opened it picks nothing.
     bool _pressed = false;
 };

@@ -70,6 +70,18 @@ QWidget* frameFor(QWidget* content, bool centred, QWidget* parent, int bottomOff
     return frame;
 }
 
+// The frame as a centred dialog (rounded all round) or a bottom sheet (rounded above), when it is not
+// that already.
+void takeForm(QWidget* frame, bool centred) {
+    const QString name = centred ? QStringLiteral("centerDialog") : QStringLiteral("bottomSheet");
+    if (frame->objectName() == name) {
+        return;
+    }
+    frame->setObjectName(name);
+    frame->setGraphicsEffect(centred ? new RoundedClipEffect(DialogSurfaces::kCornerRadius, frame)
+                                     : RoundedClipEffect::topCorners(DialogSurfaces::kSheetCornerRadius, frame));
+}
+
 // The content a frame holds.
 QWidget* contentOf(QWidget* frame) {
     auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("sheetScroll"), Qt::FindDirectChildrenOnly);
@@ -119,14 +131,24 @@ QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder buil
         CenterDialogOptions centre{.maxHeight = size.centreMaxHeight, .name = options.name, .fitContent = options.fitContent};
         co_return co_await openCenterDialog(std::move(builder), std::move(centre));
     }
-    const double rate = size.rate;
     const double contentHeight = size.contentHeight;
     const bool fitContent = options.fitContent;
     auto frame = std::make_shared<QPointer<QWidget>>();
     OverlayLayout layout;
     layout.dismissOnBarrierTap = true;
-    layout.place = [rate, fitContent, frame](const QSize& stack) {
-        int height = int(stack.height() * rate);
+    // The window may change its shape while the sheet is open: a window grown to the tablet layout
+    // shows it as the centred dialog it opens as there, and a window of another height gives it the
+    // height it would open with, so its controls stay inside the window.
+    layout.place = [options, offset, fitContent, frame](const QSize& stack) {
+        const BottomSheetSize now = SheetSizing::bottomSheet(stack.height(), tabletUi(), offset, options);
+        if (*frame != nullptr) {
+            takeForm(*frame, now.centred);
+        }
+        if (now.centred && *frame != nullptr) {
+            return centredBox(stack, *frame,
+                              CenterDialogOptions{.maxHeight = now.centreMaxHeight, .fitContent = options.fitContent});
+        }
+        int height = int(stack.height() * now.rate);
         if (QWidget* content = fitContent && *frame != nullptr ? contentOf(*frame) : nullptr) {
             // Where a phone user would drag the list taller, the sheet shows all its rows at once.
             height = std::clamp(naturalHeight(content, stack.width()), height, stack.height());

@@ -20,7 +20,6 @@ constexpr double kBandHeight = 12;
 constexpr int kTextPixels = 9;
 constexpr double kTextPadding = 3;
 const QColor bandColor(0xB7, 0x1C, 0x1C, 0xA0);
-const QColor bandEdgeColor(0xB7, 0x1C, 0x1C, 0xC0);
 
 QFont ribbonFont(const QWidget* widget) {
     QFont font = widget->font();
@@ -162,10 +161,7 @@ void FlavorRibbon::paintEvent(QPaintEvent*) {
     const double reach = cornerReach();
     const QRectF band(-reach, -kBandHeight / 2, 2 * reach, kBandHeight);
     if (_controlBeneath()) {
-        // Only the band's two edges: the control beneath reads through it.
-        painter.setPen(QPen(bandEdgeColor, 1));
-        painter.drawLine(band.topLeft(), band.topRight());
-        painter.drawLine(band.bottomLeft(), band.bottomRight());
+        // Nothing of it over a control: even the band's edges crossed the control and its ring.
         return;
     }
     painter.fillRect(band, bandColor);
@@ -178,14 +174,15 @@ bool FlavorRibbon::_isControl(const QWidget* widget) const {
     if (widget == nullptr || !widget->isVisible()) {
         return false;
     }
-    // A control, not a page or list that merely reaches into the corner.
-    const QSize size = widget->size();
-    if (std::max(size.width(), size.height()) > 4 * cornerReach()) {
-        return false;
-    }
-    // Taken by keys, a button, or a tap target that says so with its pointer.
+    // A button, or a tap target that says so with its pointer, of any size (a wide card that opens
+    // or chooses something).
     const bool pointing = widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
-    return widget->focusPolicy() != Qt::NoFocus || widget->inherits("QAbstractButton") || pointing;
+    if (widget->inherits("QAbstractButton") || pointing) {
+        return true;
+    }
+    // Taken by keys: a control, not a page or list that merely reaches into the corner.
+    const QSize size = widget->size();
+    return widget->focusPolicy() != Qt::NoFocus && std::max(size.width(), size.height()) <= 4 * cornerReach();
 }
 
 bool FlavorRibbon::_controlBeneath() const {

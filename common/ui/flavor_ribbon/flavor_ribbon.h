@@ -4,8 +4,8 @@
 
 // A red ribbon across the bottom-start corner of its parent, naming the build flavour. It follows
 // the parent's size, stays on top and lets the mouse through. It hides no control: over a control
-// it draws only the band's edges, so the control reads through; while the pointer is over its
-// corner, or the keyboard focus is on a control under it, it steps aside (draws nothing).
+// (a button, a card that takes a tap) it draws nothing, and while the pointer is over its corner, or
+// the keyboard focus is on a control under it, it steps aside too.
 class FlavorRibbon : public QWidget {
     Q_OBJECT
 public:

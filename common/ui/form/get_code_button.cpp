@@ -17,7 +17,8 @@ GetCodeButton::GetCodeButton(TextStyleName style, TextController* phone, VerifyC
                              QWidget* parent)
     : QAbstractButton(parent), _style(style), _phone(phone), _usage(usage), _codeField(codeField) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop for signing in by keys; a click leaves the keys in the field typed in.
+    setFocusPolicy(Qt::TabFocus);
     if (VerifyCodeControllerBase* controller = VerifyCodeControllerBase::instance()) {
         observeReactive(this, {&controller->countdownText()}, [this] {
             updateGeometry();

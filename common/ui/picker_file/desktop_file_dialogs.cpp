@@ -13,8 +13,15 @@ namespace {
 // when it was cancelled or went away. The dialog is let go here, after the wait: deleted on close, it
 // could be gone before the wait resumes.
 QCoro::Task<QStringList> awaitFileDialog(QPointer<QFileDialog> dialog) {
+    const QPointer<QWidget> owner = dialog->parentWidget() != nullptr ? dialog->parentWidget()->window() : nullptr;
     dialog->open();
     const int outcome = co_await untilSignal(dialog.data(), &QFileDialog::finished);
+    // The keys go back to the window that opened the dialog: without a window manager nothing
+    // activates it, and they would stay on the screen's root until a click.
+    if (owner != nullptr && owner->isVisible() &&
+        (QApplication::activeWindow() == nullptr || QApplication::activeWindow() == dialog.data())) {
+        owner->activateWindow();
+    }
     if (dialog == nullptr) {
         co_return QStringList();
     }

@@ -237,6 +237,26 @@ void PageStack::_insert(PageRoute* route, qsizetype index) {
         }
     }
     _layoutRoutes();
+    if (route == top() && !route->isOverlay()) {
+        _keysToFirstField(route);
+    }
+}
+
+void PageStack::_keysToFirstField(PageRoute* route) {
+    QWidget* host = hostOf(route);
+    if (host == nullptr || !host->isVisible()) {
+        return;
+    }
+    QWidget* focus = window()->focusWidget();
+    if (focus != nullptr && focus->isVisible() && (focus == host || host->isAncestorOf(focus))) {
+        return;
+    }
+    for (QWidget* stop : KeyPlace::stopsIn(host)) {
+        if (KeyPlace::typesText(stop) && stop->isVisibleTo(host)) {
+            KeyPlace::giveKeysTo(stop);
+            return;
+        }
+    }
 }
 
 void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
@@ -271,6 +291,9 @@ void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     _layoutRoutes();
     if (hadKeys && opener.route != nullptr && opener.route == top()) {
         opener.place.restore();
+    } else if (hadKeys && top() != nullptr && !top()->isOverlay()) {
+        // Nothing of the page opened it (a dialog the page asked for as it opened): its first field.
+        _keysToFirstField(top());
     }
 }
 

@@ -131,6 +131,9 @@ private:
     void _insert(PageRoute* route, qsizetype index = -1);
     void _takeOut(PageRoute* route, const QVariant& result);
     void _layoutRoutes();
+    // A page that opens (or is shown again with nobody holding the keys) gives them to its first
+    // field, so the first letters typed are not lost; one that placed them itself keeps its choice.
+    void _keysToFirstField(PageRoute* route);
     // The pages as they look, without the slide and the flight layers.
     QPixmap _pagesPicture();
     void _raiseFlightLayers();

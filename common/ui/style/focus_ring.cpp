@@ -136,6 +136,14 @@ void FocusRing::paint(QPainter& painter, const QRectF& box, double radius, const
     const qreal bound = std::min(ring.width(), ring.height()) / 2;
     const qreal corner = radius < 0 ? bound : std::clamp(radius - half, 0.0, bound);
     painter.drawRoundedRect(ring, corner, corner);
+    // A thin line of the highlight's own text colour just inside it: the ring shows on a control
+    // filled with the highlight's colour too (a green button under a green ring).
+    const QRectF inner = ring.adjusted(half + 0.5, half + 0.5, -half - 0.5, -half - 0.5);
+    if (inner.width() > 0 && inner.height() > 0) {
+        const qreal innerCorner = std::max<qreal>(0, corner - half - 0.5);
+        painter.setPen(QPen(palette.color(QPalette::HighlightedText), 1));
+        painter.drawRoundedRect(inner, innerCorner, innerCorner);
+    }
     painter.restore();
 }
 

@@ -102,7 +102,7 @@ bool KeyPlace::restore(Qt::FocusReason reason) const {
     return true;
 }
 
-void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {
+void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part, bool anchorItself) {
     if (anchor == nullptr || part == nullptr || anchor == part || anchor->window() != part->window() ||
         part->isAncestorOf(anchor)) {
         return;
@@ -118,7 +118,7 @@ void KeyPlace::followInTabOrder(QWidget* anchor, QWidget* part) {
     // came last into the window's order). A see-through decoration laid over a control (the focus
     // ring) never takes the keys and has no place that counts.
     QWidget* previous = anchor;
-    for (QWidget* at = anchor->nextInFocusChain(); at != anchor; at = at->nextInFocusChain()) {
+    for (QWidget* at = anchor->nextInFocusChain(); !anchorItself && at != anchor; at = at->nextInFocusChain()) {
         const bool decoration = at->focusPolicy() == Qt::NoFocus && at->testAttribute(Qt::WA_TransparentForMouseEvents);
         if (anchor->isAncestorOf(at) && at != part && !part->isAncestorOf(at) && !decoration) {
             previous = at;

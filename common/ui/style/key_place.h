@@ -37,8 +37,10 @@ public:
     static void giveKeysTo(QWidget* control, Qt::FocusReason reason = Qt::OtherFocusReason);
     // Puts `part` and everything in it right after `anchor` and everything in that, in the window's Tab
     // order, keeping their own order. A part made anew comes last into its window's Tab order, however
-    // far up the window it lies; this puts it back in its place. Both in one window.
-    static void followInTabOrder(QWidget* anchor, QWidget* part);
+    // far up the window it lies; this puts it back in its place. Both in one window. With
+    // `anchorItself`, right after the anchor alone, before what it holds: the first control made anew
+    // inside a container that stayed.
+    static void followInTabOrder(QWidget* anchor, QWidget* part, bool anchorItself = false);
 
 private:
     QPointer<QWidget> _scope;

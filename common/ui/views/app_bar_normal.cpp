@@ -72,7 +72,11 @@ AppBarNormal::AppBarNormal(QString title, Options options, QWidget* parent)
         WidgetStyle::setTextStyle(label, TextStyleName::f_17_black80);
         _title = label;
     }
+    // Read from the start: the back button, then the actions in their order. A page makes its actions
+    // before its bar, so they would come first: taken out of the window and put back, each comes after
+    // what the bar holds so far.
     for (QWidget* action : _actions) {
+        action->setParent(nullptr);
         action->setParent(this);
     }
 }

@@ -266,9 +266,9 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
             });
     top->addWidget(_calculator, 0, Qt::AlignTop);
     // A click in the panel beside a control that takes it (an option button, a chip, a category)
-    // gives the keys to the keypad, not to the page around the panel.
+    // gives the keys to the keypad, not to the page around the panel (focusInEvent). No focus proxy:
+    // Tab would stop at the panel and land on the keypad, passing over the controls above it.
     setFocusPolicy(Qt::ClickFocus);
-    setFocusProxy(_calculator);
     bottom->addLayout(top);
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
     bottom->addWidget(_bar);
@@ -422,6 +422,11 @@ void ChatChargePanel::_applyTheme() {
     }
     _amount->update();
     _kind->update();
+}
+
+void ChatChargePanel::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    _calculator->setFocus(event->reason());
 }
 
 void ChatChargePanel::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "common/ui/style/key_place.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/scalable_font_size.h"
 
@@ -116,6 +117,9 @@ void ChatInputBarShortcut::_build() {
         button->setObjectName(QStringLiteral("shortcut-") + category->categoryKey().value_or(QString()));
         button->setAsrText(&_controller.asrText);
         _row->insertWidget(_row->count() - 1, button);
+        // Made anew, the buttons would come last in the window's Tab order, after the bar below
+        // them: they keep their place in the reading order.
+        KeyPlace::followInTabOrder(_buttons.isEmpty() ? _content : _buttons.back(), button, _buttons.isEmpty());
         _buttons << button;
         height = std::max(height, button->sizeHint().height());
     }

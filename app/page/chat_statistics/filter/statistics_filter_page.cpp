@@ -14,6 +14,7 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/text_editor/sharp_close_button.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/toast/toast_utils.h"
@@ -494,6 +495,9 @@ QWidget* StatisticsFilterPage::_categories() {
 }
 
 void StatisticsFilterPage::rebuild() {
+    // A chip chosen by the keys makes the sections anew: the keys stay on the chip in its place, and
+    // the sheet stays where it was scrolled to.
+    const KeyPlace keys = KeyPlace::in(this);
     const int scrolled = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
     if (_chips != nullptr) {
         _chips->hide();
@@ -551,6 +555,9 @@ void StatisticsFilterPage::rebuild() {
 
     // The inputs stay (they keep focus and what is typed); the chip sections come after them.
     _bodyColumn->insertWidget(_bodyColumn->count() - 1, _chips);
+    // Read from the top: the chips follow the memo, before the sheet's Reset and Submit.
+    KeyPlace::followInTabOrder(_desc, _chips);
+    keys.restore();
     if (_scroll->verticalScrollBar()) {
         _scroll->widget()->adjustSize();
         _scroll->verticalScrollBar()->setValue(scrolled);

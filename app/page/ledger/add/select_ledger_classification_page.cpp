@@ -8,6 +8,7 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/widget_disposal.h"
@@ -18,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,6 +51,7 @@ SelectLedgerClassificationPage::SelectLedgerClassificationPage(ChargeCategoryCon
     _tabs->layout()->setContentsMargins(16, 8, 16, 8);
     frame.root->insertWidget(1, _tabs);
     frame.column->setContentsMargins(16, 4, 16, 16);
+    _scroll = frame.scroll;
     _cards = new QVBoxLayout;
     _cards->setSpacing(10);
     frame.column->addLayout(_cards);
@@ -123,6 +127,10 @@ void SelectLedgerClassificationPage::save() {
 }
 
 void SelectLedgerClassificationPage::_rebuild() {
+    // A choice (a card, a tab) makes the tabs and cards anew: the keys stay on the control in its place
+    // instead of falling to the top bar, where the next Space would leave the page with the ticks.
+    const KeyPlace keys = KeyPlace::in(this);
+    const int scrolled = _scroll != nullptr ? _scroll->verticalScrollBar()->value() : 0;
     const AppThemeExtension& ext = getAppThemeExt(this);
     QLayout* tabRow = _tabs->layout();
     // A tab's click rebuilds the row while the tab is still in its own handler.
@@ -169,5 +177,10 @@ void SelectLedgerClassificationPage::_rebuild() {
         ext.f_12_gray99().applyTo(children);
         card->body()->addWidget(children);
         _cards->addWidget(card);
+    }
+    keys.restore();
+    if (_scroll != nullptr) {
+        _scroll->widget()->adjustSize();
+        _scroll->verticalScrollBar()->setValue(scrolled);
     }
 }

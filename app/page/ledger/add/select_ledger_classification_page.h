@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class ChargeCategoryController;
+class QScrollArea;
 class QVBoxLayout;
 
 // Which big categories of the system's list a ledger about to be created starts with, at least one
@@ -47,6 +48,7 @@ private:
     QList<qint64> _expenseIds;
     QList<qint64> _incomeIds;
     QWidget* _tabs = nullptr;
+    QScrollArea* _scroll = nullptr;
     QVBoxLayout* _cards = nullptr;
     Lifetime _life;
 };

@@ -2,6 +2,7 @@
 // the category, time, member and memo the keys chose, the ring on every control on the way.
 
 #include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "common/ui/calendar/date_calendar_view.h"
@@ -241,6 +242,118 @@ TEST_F(ChatRoomPageTest, AChosenDayByTheKeysInTheTimePickerGoesWithTheCharge) {
     const int zone = client->chat->roomData().find(world.home)->timeZone().value_or(0);
     EXPECT_EQ(QString::fromStdString(sent.value("itemDate", std::string())),
               QDateTime(day, QTime(0, 0)).toOffsetFromUtc(zone * 60).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+}
+
+// Tab and Shift+Tab visit the panel's stops in opposite orders, as the panel reads: the option buttons,
+// the open rows (a row's chips before the controls at its end), the kind, send, the categories and the
+// keypad.
+TEST_F(ChatRoomPageTest, TabAndShiftTabVisitThePanelsStopsInOppositeOrders) {
+    const ScopedService<ChargeOptionBarMaker> optionBar{std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker())};
+    loadCategories();
+    StackWindow window(QSize(1280, 720));
+    ChatRoomPage* page = pushRoom(window, roomBars());
+    ASSERT_NE(page, nullptr);
+    const QPointer<ChatInputBar> bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    KeyboardUser keys(window.window());
+    ASSERT_TRUE(keys.tabTo(bar->chargeButton()));
+    keys.press(Qt::Key_Return);
+    ChatChargePanel* panel = bar->panel();
+    ASSERT_TRUE(panel->isVisible());
+    auto* options = panel->findChild<ChatChargeAboveOptionsPanel*>();
+    ASSERT_NE(options, nullptr);
+    // The project row open: its chips and the controls at its end are stops too.
+    ChargeOptionButton* project = options->button(ChargePanelAboveOption::project);
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(keys.tabTo(options->button(ChargePanelAboveOption::time), true));
+    while (keys.focus() != project && keys.focus() != nullptr) {
+        QWidget* was = keys.focus();
+        keys.press(Qt::Key_Right);
+        ASSERT_NE(keys.focus(), was);
+    }
+    keys.press(Qt::Key_Return);
+    ChargeOptionRow* projectRow = options->row(ChargePanelAboveOption::project);
+    ASSERT_NE(projectRow, nullptr);
+    ASSERT_TRUE(keys.tabTo(panel->calculator()));
+
+    // Round the window from the keypad back to it, the panel's stops as they come.
+    const auto round = [&](bool back) {
+        QList<QWidget*> inside;
+        for (int i = 0; i < 120; ++i) {
+            keys.press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QWidget* at = keys.focus();
+            if (at == nullptr || at == panel->calculator()) {
+                break;
+            }
+            if (panel->isAncestorOf(at)) {
+                inside << at;
+            }
+        }
+        return inside;
+    };
+    const QList<QWidget*> forward = round(false);
+    ASSERT_EQ(keys.focus(), panel->calculator());
+    QList<QWidget*> backward = round(true);
+    ASSERT_EQ(keys.focus(), panel->calculator());
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, backward);
+    // Every part of the panel is among them, in reading order.
+    const auto at = [&](const std::function<bool(QWidget*)>& is) {
+        for (qsizetype i = 0; i < forward.size(); ++i) {
+            if (is(forward.at(i))) {
+                return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype optionStop = at([&](QWidget* w) { return options->isAncestorOf(w) && projectRow != w && !projectRow->isAncestorOf(w); });
+    const qsizetype chipStop = at([&](QWidget* w) { return projectRow->isAncestorOf(w) && w->objectName().startsWith(QStringLiteral("chip:")); });
+    const qsizetype endStop = at([&](QWidget* w) { return projectRow->isAncestorOf(w) && !w->objectName().startsWith(QStringLiteral("chip:")); });
+    const qsizetype sendStop = at([&](QWidget* w) { return w == panel->sendButton(); });
+    const qsizetype gridStop = at([&](QWidget* w) { return panel->categoryGrid()->isAncestorOf(w); });
+    EXPECT_GE(optionStop, 0);
+    EXPECT_GT(chipStop, optionStop);
+    EXPECT_GT(endStop, chipStop) << "the row's mic and its more button come after its chips";
+    EXPECT_GT(sendStop, endStop);
+    EXPECT_GT(gridStop, sendStop);
+}
+
+// The recent categories above the bar come before its charge button, as they are read.
+TEST_F(ChatRoomPageTest, TheRecentCategoriesComeBeforeTheChargeButton) {
+    loadCategories();
+    StackWindow window(QSize(1280, 720));
+    ChatRoomPage* page = pushRoom(window, roomBars());
+    ASSERT_NE(page, nullptr);
+    const QPointer<ChatInputBar> bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    // A charge sent makes its category a recent one.
+    ChargeSendGuard::reset();
+    KeyboardUser keys(window.window());
+    ASSERT_TRUE(keys.tabTo(bar->chargeButton()));
+    keys.press(Qt::Key_Return);
+    keys.type(QStringLiteral("3"));
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+    keys.press(Qt::Key_Escape);
+    auto* shortcuts = bar->findChild<ChatInputBarShortcut*>();
+    ASSERT_NE(shortcuts, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shortcuts->isVisible() && !shortcuts->buttons().isEmpty(); }));
+    // Shift+Tab from the charge button: its field and the switch, then the recent categories; Tab
+    // comes back the same way (not by way of the rest of the window).
+    ASSERT_TRUE(keys.tabTo(bar->chargeButton()));
+    int presses = 0;
+    while (!shortcuts->isAncestorOf(keys.focus()) && presses < 10) {
+        keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        ++presses;
+    }
+    EXPECT_TRUE(shortcuts->isAncestorOf(keys.focus()));
+    EXPECT_LE(presses, 3);
+    presses = 0;
+    while (keys.focus() != bar->chargeButton() && presses < 10) {
+        keys.press(Qt::Key_Tab);
+        ++presses;
+    }
+    EXPECT_LE(presses, 3);
 }
 
 }  // namespace

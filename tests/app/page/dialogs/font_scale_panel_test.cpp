@@ -1,10 +1,15 @@
 #include "app/page/dialogs/font_scale_panel.h"
 
 #include "app/generated/l10n.h"
+#include "app/page/dialogs/settings_dialogs.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/stack_window.h"
+#include "tests/support/started_task.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,23 @@ TEST(FontScalePanel, FollowsItsSlider) {
     FontScalePanel scaled(1.3, {});
     EXPECT_EQ(scaled.slider()->value(), 13);
     EXPECT_EQ(FontScalePanel::factorText(0.7), QStringLiteral("0.7倍"));
+}
+
+// The sheet as the mine page opens it has the keys on its slider: the first arrow moves it.
+TEST(FontScalePanel, TheSheetOpensWithTheKeysOnItsSlider) {
+    LanguageScope scope{QStringLiteral("zh")};
+    loadFontScaleCatalogue(QStringLiteral("zh"));
+    StackWindow window(QSize(420, 800));
+    QApplication::setActiveWindow(&window.window());
+    auto sheet = StartedTask<void>::start(SettingsDialogs::showFontScale());
+    flushEvents();
+    auto* panel = window.shown<FontScalePanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), panel->slider());
+    const int before = panel->slider()->value();
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window.window(),
+                    Qt::Key_Right);
+    EXPECT_EQ(panel->slider()->value(), before + 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/router/page_stack.h"
 #include "common/ui/style/focus_ring.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/keyboard_user.h"
@@ -346,6 +347,78 @@ TEST_F(AddLedgerTest, ALedgerByTheKeysAloneKeepsTheKeysOnEachChoiceAndEnterConfi
     EXPECT_EQ(body["currency"], "JPY");
     EXPECT_EQ(body["timeZone"], 540);
     EXPECT_EQ(body["atId"], second);
+}
+
+// The page opens with the keys in its name field, so the first letters typed are the name; the keys
+// read it from the start (back, then Confirm, then the name). The customized categories chosen by the
+// keys keep the keys on each card and tab as the selection page makes them anew, until Save.
+TEST_F(AddLedgerTest, ANameTypedFirstAndCustomizedCategoriesByTheKeys) {
+    signInNewUser();
+    AddLedgerPage* page = openAddLedger();
+    settle([&] { return page->chosenTemplate() != -1; });
+    KeyboardUser keys(window->window());
+    const auto ringed = [&] { return keys.focus() != nullptr && FocusRing::shownOn() == keys.focus(); };
+    keys.type(QStringLiteral("Own"));
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Own"));
+    keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(keys.focus(), nullptr);
+    EXPECT_EQ(keys.focus()->objectName(), QStringLiteral("addLedgerConfirm"));
+    keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(keys.focus(), nullptr);
+    EXPECT_EQ(keys.focus()->objectName(), QString::fromLatin1(PageStack::kBackButtonName));
+    keys.press(Qt::Key_Tab);
+    keys.press(Qt::Key_Tab);
+    EXPECT_EQ(keys.focus(), page->nameField());
+
+    const auto customized = [&] {
+        const auto found = page->findChildren<LedgerChoiceCard*>(QRegularExpression(QStringLiteral("_customized$")));
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(keys.tabInto(customized()));
+    keys.press(Qt::Key_Return);
+    SelectLedgerClassificationPage* select = nullptr;
+    settle([&] {
+        select = shown<SelectLedgerClassificationPage>();
+        return select != nullptr && !select->expenses().isEmpty();
+    });
+    ASSERT_NE(select, nullptr);
+    ASSERT_GE(select->expenses().size(), 2);
+    const auto cards = [&] { return select->findChildren<LedgerChoiceCard*>(); };
+    const auto onCard = [&](int index) {
+        const QList<LedgerChoiceCard*> now = cards();
+        return index < now.size() && (keys.focus() == now.at(index) || now.at(index)->isAncestorOf(keys.focus()));
+    };
+    // The second card by Tab, chosen by Space: the keys stay on it, ringed.
+    ASSERT_TRUE(keys.tabInto(cards().at(1)));
+    keys.press(Qt::Key_Space);
+    EXPECT_EQ(select->chosenIds(), QList<qint64>{*select->expenses().at(1).categoryId()});
+    EXPECT_TRUE(onCard(1));
+    EXPECT_TRUE(ringed());
+    // The next Tab and Space choose the third card, not the top bar's Save or back.
+    if (cards().size() > 2) {
+        keys.press(Qt::Key_Tab);
+        keys.press(Qt::Key_Space);
+        EXPECT_EQ(shown<SelectLedgerClassificationPage>(), select);
+        EXPECT_EQ(select->chosenIds().size(), 2);
+        EXPECT_TRUE(onCard(2));
+    }
+    // The income tab by Enter keeps the keys on the tab, then its first card.
+    const auto incomeTab = [&] { return select->findChild<QPushButton*>(QStringLiteral("classificationTab_income")); };
+    ASSERT_TRUE(keys.tabTo(incomeTab(), true));
+    keys.press(Qt::Key_Return);
+    EXPECT_EQ(select->kind(), ChargeKind::income);
+    EXPECT_EQ(keys.focus(), incomeTab());
+    EXPECT_TRUE(ringed());
+    ASSERT_TRUE(keys.tabInto(cards().at(0)));
+    keys.press(Qt::Key_Space);
+    EXPECT_TRUE(onCard(0));
+    const QList<qint64> chosen = select->chosenIds();
+    ASSERT_TRUE(keys.tabTo(select->findChild<QWidget*>(QStringLiteral("classificationSave")), true));
+    keys.press(Qt::Key_Return);
+    settle([&] { return shown<AddLedgerPage>() == page; });
+    ASSERT_EQ(shown<AddLedgerPage>(), page);
+    EXPECT_EQ(page->categoryIds(), chosen);
+    EXPECT_EQ(page->nameField()->text(), QStringLiteral("Own"));
 }
 
 TEST_F(AddLedgerTest, AZoneOtherThanTheDevicesShowsTheWarning) {

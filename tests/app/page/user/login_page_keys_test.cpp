@@ -95,6 +95,33 @@ TEST_F(LoginPageTest, TheKeyboardAloneSignsIn) {
     EXPECT_EQ(requestsTo("/user/login/by_password").size(), 1u);
 }
 
+// Signing in by an SMS code with the keys alone: after "Agree" the keys are in the phone field, the
+// get-code button is a stop with the ring, Enter on it sends the code, and the code typed signs in.
+TEST_F(LoginPageTest, TheKeyboardAloneSignsInByCode) {
+    QApplication::setActiveWindow(&window);
+    flushEvents();
+    ASSERT_TRUE(tabTo(&window, consentDialog()->agreeButton()));
+    press(&window, Qt::Key_Return);
+    ASSERT_EQ(consentDialog(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), page()->phoneField()->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), q(kDanPhone));
+    EXPECT_EQ(page()->phone().text(), q(kDanPhone));
+
+    GetCodeButton* getCode = page()->codeField()->getCodeButton();
+    ASSERT_TRUE(tabTo(&window, getCode));
+    EXPECT_EQ(FocusRing::shownOn(), getCode);
+    press(&window, Qt::Key_Return);
+    settleLogin([this] { return !requestsTo("/user/sendValidateSms").empty() &&
+                                QApplication::focusWidget() == page()->codeField()->lineEdit(); });
+    ASSERT_EQ(requestsTo("/user/sendValidateSms").size(), 1u);
+    ASSERT_EQ(QApplication::focusWidget(), page()->codeField()->lineEdit());
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(qbtest::kShortSmsCode));
+    press(&window, Qt::Key_Return);
+    settleLogin([this] { return routeNames() == QStringList{QStringLiteral("/home")}; });
+    EXPECT_EQ(routeNames(), QStringList{QStringLiteral("/home")});
+    EXPECT_EQ(requestsTo("/user/login/by_phone").size(), 1u);
+}
+
 // The focus ring on the sign-in button and on the tick, in both languages and themes: the theme's
 // highlight colour just inside the control.
 TEST(LoginPageLooks, TheKeyboardFocusShows) {

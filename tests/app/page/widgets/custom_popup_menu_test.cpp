@@ -1,9 +1,14 @@
 #include "app/page/widgets/custom_popup_menu.h"
 
+#include "common/ui/anchored_popup/anchored_popup.h"
+#include "common/ui/style/button_keys.h"
+#include "common/ui/style/focus_ring.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -74,6 +79,44 @@ TEST(CustomPopupMenu, ATapLeftOfATitleReportsItsEntryAndTheControllerHidesTheMen
     controller.hide();
     EXPECT_FALSE(controller.isShowing());
     EXPECT_EQ(tapped.size(), 1U);
+}
+
+// Opened by the keys from its ringed button, the menu has its first entry current with the ring round
+// it (as the home menu); the arrows move it and Enter picks it.
+TEST(CustomPopupMenu, OpenedByTheKeysItsFirstEntryIsCurrentAndRinged) {
+    FocusRing::install();
+    ButtonKeys::install();
+    QWidget window;
+    window.resize(400, 500);
+    CustomPopupMenuController controller;
+    std::vector<OperationEnum> tapped;
+    QWidget* button = buildCustomPopupMenu(
+        controller,
+        {{QStringLiteral("导出"), PopupMenuGlyph{0xe2c4}, OperationEnum::export_},
+         {QStringLiteral("已删除"), std::nullopt, OperationEnum::delete_}},
+        [&](OperationEnum action) { tapped.push_back(action); }, &window);
+    button->move(300, 10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    ASSERT_EQ(FocusRing::shownOn(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    QApplication::processEvents();
+    auto* menu = button->findChild<AnchoredPopup*>(QStringLiteral("customPopupMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->hovered(), 0);
+    const QImage shown = menu->grab().toImage();
+    const QRect first = menu->entryRect(0);
+    const QPoint edge = (QPoint(first.center().x(), first.top() + 3)) * shown.devicePixelRatio();
+    EXPECT_EQ(shown.pixelColor(edge), menu->palette().color(QPalette::Highlight));
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->hovered(), 1);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(tapped, std::vector<OperationEnum>{OperationEnum::delete_});
 }
 
 }  // namespace

@@ -96,6 +96,29 @@ TEST_F(DateDialogUtilTest, OnATallWindowItIsASheetAtTheBottom) {
     EXPECT_EQ(finish(pending), (OperationValue<DataSelectResult>{OperationEnum::cancel, std::nullopt}));
 }
 
+// The window dragged wider with the sheet open: the sheet takes the form it opens with at the new
+// size (a centred dialog with its confirm button inside the window), and back again.
+TEST_F(DateDialogUtilTest, TheSheetTakesTheFormOfTheWindowAfterAResize) {
+    windowHost->reshape(QSize(420, 800));
+    auto pending = start(DateTimeDialogUtil::dateRangePicker(local(2024, 5, 3)));
+    ASSERT_NE(top(), nullptr);
+    const auto box = [&] { return QRect(top()->mapTo(&windowHost->window(), QPoint(0, 0)), top()->size()); };
+    ASSERT_EQ(box(), QRect(0, 800 - 570, 420, 570));
+
+    windowHost->resize(QSize(1280, 720));
+    EXPECT_NEAR(box().width(), 1280 - 2 * 1280 / 6.0, 1);
+    EXPECT_NEAR(box().center().x(), 640, 1);
+    QWidget* confirm = top()->button(QStringLiteral("confirm"));
+    ASSERT_NE(confirm, nullptr);
+    const QRect confirmBox(confirm->mapTo(&windowHost->window(), QPoint(0, 0)), confirm->size());
+    EXPECT_TRUE(QRect(QPoint(0, 0), QSize(1280, 720)).contains(confirmBox)) << confirmBox.y() << "+" << confirmBox.height();
+
+    windowHost->resize(QSize(420, 800));
+    EXPECT_EQ(box(), QRect(0, 800 - 570, 420, 570));
+    click(QStringLiteral("confirm"));
+    EXPECT_EQ(finish(pending).operation, OperationEnum::submit);
+}
+
 TEST_F(DateDialogUtilTest, ClosedOrClearedConvenienceOperationsGiveNothing) {
     auto week = start(DateTimeDialogUtil::weekPickerBottom(local(2024, 5, 15, 10, 30)));
     EXPECT_EQ(top()->tabs(), QList<DateSelectTab>{DateSelectTab::weekPicker});

@@ -112,33 +112,34 @@ TEST(FlavorRibbon, LeavesTheControlBeneathItReadableAndUsable) {
         return double(changed) / (shown.width() * shown.height());
     };
     const auto cornerIsThePage = [&] { return changedShare() == 0; };
-    // Over the control it draws only its edges, and the control reads through; over the bare page
-    // it is the whole band with the name.
-    EXPECT_GT(changedShare(), 0.0);
-    EXPECT_LT(changedShare(), 0.12);
+    // Over the control it draws nothing (not even lines across it); over the bare page it is the
+    // whole band with the name.
+    EXPECT_TRUE(cornerIsThePage()) << "the ribbon crosses the control beneath it";
     cornerButton->hide();
     wrapped->repaint();
     EXPECT_GT(changedShare(), 0.2);
-    cornerButton->show();
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(cornerIsThePage()) << "the ribbon is drawn over the corner at rest";
-
-    int clicks = 0;
-    QObject::connect(cornerButton, &QPushButton::clicked, [&clicks] { ++clicks; });
-    // Over the band itself, not its empty inner corner.
-    const QPoint onBand = cornerButton->mapFrom(wrapped.get(), QPoint(12, 300 - 14));
-    QTest::mouseMove(cornerButton, onBand);
+    // A wide card that takes a tap is a control too, however far it reaches beyond the corner.
+    auto* card = new QWidget(root);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setGeometry(0, 200, 400, 100);
+    card->show();
+    wrapped->repaint();
+    EXPECT_TRUE(cornerIsThePage()) << "the ribbon crosses the card beneath it";
+    delete card;
+    wrapped->repaint();
+    ASSERT_FALSE(cornerIsThePage()) << "the ribbon is drawn over the bare corner at rest";
+    // Over the bare corner it steps aside for the pointer, and comes back once it left.
+    QTest::mouseMove(root, QPoint(12, 300 - 14));
     EXPECT_TRUE(QTest::qWaitFor(cornerIsThePage, 2000)) << "the pointer over the corner";
     QTest::mouseMove(field, QPoint(10, 10));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerIsThePage(); }, 2000)) << "back once the pointer left";
+
+    // The control beneath takes the clicks made on the band.
+    cornerButton->show();
+    QCoreApplication::processEvents();
+    int clicks = 0;
+    QObject::connect(cornerButton, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const QPoint onBand = cornerButton->mapFrom(wrapped.get(), QPoint(12, 300 - 14));
     QTest::mouseClick(cornerButton, Qt::LeftButton, {}, onBand);
     EXPECT_EQ(clicks, 1);
-
-    field->setFocus(Qt::TabFocusReason);
-    QTest::mouseMove(field, QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cornerIsThePage(); }, 2000));
-    cornerButton->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(QTest::qWaitFor(cornerIsThePage, 2000)) << "the keys on the control under it";
-    field->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !cornerIsThePage(); }, 2000)) << "back once the keys left";
 }

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,28 @@ TEST_F(FileDialogsTest, SaveDialogProposesTheSuggestedPathAndGivesTheChosenOne) 
     ASSERT_TRUE(saving.done);
     EXPECT_EQ(QFileInfo(*saving.result).fileName(), QStringLiteral("chart.png"));
     EXPECT_EQ(QFileInfo(*saving.result).dir().canonicalPath(), QDir(folder.path()).canonicalPath());
+}
+
+// Closed, the dialog gives the keys back to the window that opened it: without a window manager
+// nothing else would activate it, and the keys would stay on the screen's root until a click.
+TEST_F(FileDialogsTest, ClosingGivesTheKeysBackToTheWindowThatOpenedIt) {
+    QWidget main;
+    auto* field = new QLineEdit(&main);
+    main.resize(300, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 5000));
+    field->setFocus();
+    Started<QStringList> picking(dialogs.getOpenFileNames(QStringLiteral("Pick"), QStringLiteral("Images (*.png)"), false));
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 5000));
+    dialog->reject();
+    testing_support::spinUntil(picking.done, 5000);
+    ASSERT_TRUE(picking.done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 5000));
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 }  // namespace

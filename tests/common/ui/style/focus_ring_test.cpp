@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStyleOption>
 #include <QTest>
@@ -115,6 +116,41 @@ TEST_F(FocusRingTest, TabStopsAtTheControlsAndTheRingShowsOnThem) {
     const QImage picture = window.grab().toImage();
     const QPoint edge = inner->mapTo(&window, QPoint(1, inner->height() / 2));
     EXPECT_EQ(picture.pixelColor(edge), inner->palette().color(QPalette::Highlight));
+}
+
+// On a control filled with the highlight's own colour (a green button under a green ring) the ring
+// still shows: a line of a contrasting colour runs just inside it.
+TEST(FocusRingLooks, TheRingShowsOnAControlOfItsOwnColour) {
+    FocusRing::install();
+    // A button filled with the highlight's colour, as the green send button is.
+    class Filled : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), palette().color(QPalette::Highlight)); }
+    };
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new Filled(&window);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setGeometry(20, 20, 120, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    flushRing();
+    QTest::keyClick(&window, Qt::Key_Tab);
+    flushRing();
+    ASSERT_EQ(FocusRing::shownOn(), button);
+    const QColor highlight = button->palette().color(QPalette::Highlight);
+    const QImage picture = window.grab().toImage();
+    int contrasting = 0;
+    for (int x = 0; x < 8; ++x) {
+        const QColor pixel = picture.pixelColor(button->mapTo(&window, QPoint(x, button->height() / 2)));
+        const int distance = std::abs(pixel.red() - highlight.red()) + std::abs(pixel.green() - highlight.green()) +
+                             std::abs(pixel.blue() - highlight.blue());
+        contrasting += distance > 150 ? 1 : 0;
+    }
+    EXPECT_GE(contrasting, 1) << "nothing of the ring stands out from the control";
 }
 
 // Passed over on the way, the sink hands the keys on before it is told of them: it must not be told

@@ -6,6 +6,7 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QEvent>
@@ -75,6 +76,8 @@ void ChargeOptionRow::setContent(QWidget* content, Frame frame, const QList<QWid
     for (QWidget* widget : post) {
         line->addWidget(widget);
     }
+    _content = content;
+    _post = post;
     layout()->addWidget(_box);
     if (frame.height) {
         setFixedHeight(*frame.height);
@@ -97,6 +100,12 @@ void ChargeOptionRow::refresh() {
     WidgetStyle::setLook(_title, {.text = ext.black06});
     _title->setText(ChargePanelOptionView::toText(_option, _controller.chargeKind()));
     refreshContent();
+    // Read from the start: the chips made anew come before the controls at the row's end (a mic, "…").
+    QWidget* previous = _content;
+    for (QWidget* widget : std::as_const(_post)) {
+        KeyPlace::followInTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 bool ChargeOptionRow::eventFilter(QObject* watched, QEvent* event) {

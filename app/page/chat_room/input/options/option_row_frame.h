@@ -70,6 +70,8 @@ private:
     TapArea* _titleArea;
     SplitBox* _box = nullptr;
     QScrollArea* _scroll = nullptr;
+    QWidget* _content = nullptr;
+    QList<QWidget*> _post;
 };
 
 // The option chips of the rows: 32 high, rounded, the selected look or the unselected one.

@@ -4,11 +4,14 @@
 
 #include "app/utils/currency/currency_service.h"
 #include "common/ui/style/focus_ring.h"
+#include "tests/support/keyboard_user.h"
 
 #include <QApplication>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextLayout>
 
 namespace screen_test {
@@ -126,6 +129,57 @@ TEST_F(FilterPageTest, TheKeysGoRoundTheFormAloneNotTheSpaceAboveIt) {
         stops << stop;
     }
     EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_FALSE(sheet.done());
+}
+
+// The form read by the keys from the top: after the memo come the member chips, section by section,
+// and Reset and Submit last. A chip chosen by Space remakes the sections: the keys stay on the chip in
+// its place with the ring, and the form stays where it was scrolled to.
+TEST_F(FilterPageTest, TheKeysReadTheFormFromTheTopAndStayOnAChosenChip) {
+    FocusRing::install();
+    StackWindow window(QSize(420, 800));
+    auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+        showStatisticsFilterDialog(room(), std::nullopt));
+    settle();
+    auto* page = window.shown<StatisticsFilterPage>();
+    ASSERT_NE(page, nullptr);
+    const auto members = room()->members();
+    ASSERT_FALSE(members.isEmpty());
+    const QString first = QString::number(members.front().memId());
+    KeyboardUser keys(window.window());
+    ASSERT_TRUE(keys.tabTo(page->descInput()));
+    keys.press(Qt::Key_Tab);
+    EXPECT_EQ(keys.focus(), page->chip(QStringLiteral("member"), first));
+
+    // A creator chip, far down the form.
+    ASSERT_TRUE(keys.tabTo(page->chip(QStringLiteral("creator"), first)));
+    settle();
+    const int scrolled = page->body()->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    const QPointer<QWidget> before = keys.focus();
+    keys.press(Qt::Key_Space);
+    settle();
+    QWidget* chip = page->chip(QStringLiteral("creator"), first);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->property("selected").toBool());
+    EXPECT_TRUE(before.isNull() || before != chip) << "the chips were made anew";
+    EXPECT_EQ(keys.focus(), chip);
+    EXPECT_EQ(FocusRing::shownOn(), chip);
+    EXPECT_EQ(page->body()->verticalScrollBar()->value(), scrolled);
+    // Space again unchooses it, in the same place.
+    keys.press(Qt::Key_Space);
+    settle();
+    EXPECT_EQ(keys.focus(), page->chip(QStringLiteral("creator"), first));
+    EXPECT_FALSE(keys.focus()->property("selected").toBool());
+
+    // Reset and Submit come after every chip.
+    QWidget* reset = page->findChild<QWidget*>(QStringLiteral("filterReset"));
+    ASSERT_TRUE(keys.tabTo(reset, true));
+    keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(keys.focus(), nullptr);
+    EXPECT_NE(keys.focus(), page->descInput());
+    EXPECT_FALSE(keys.focus()->objectName().startsWith(QStringLiteral("filter")))
+        << keys.focus()->objectName().toStdString() << ": the last chip comes right before Reset";
     EXPECT_FALSE(sheet.done());
 }
 
