@@ -154,6 +154,8 @@ private:
     void _pageBy(int step);
     // Tells screen readers the current message.
     void _announceCurrent();
+    // Screen readers find the list through its own description, installed once.
+    static void _installAccessible();
     void _openMenuOf(int index, std::optional<QPoint> globalPos);
     // The current message went with rows removed: it is let go once the change is over (a message
     // removed and put back at once stays current).
