@@ -169,8 +169,9 @@ QWidget* TestScrollPage::makeRow(const QString& text) {
         WidgetStyle::setLook(label, {.text = QColor::fromRgb(0x2F6FED)});
     }
     line->addWidget(label, 1);
-    // The divider under every row, one high.
+    // The divider under the row, one high; the last row has none (see _showDividers).
     auto* divider = new QFrame;
+    divider->setObjectName(QStringLiteral("scrollTestDivider"));
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     divider->setBackgroundRole(QPalette::Mid);
@@ -192,6 +193,7 @@ void TestScrollPage::insert(int index, const QString& text) {
     _items.insert(index, text);
     QWidget* made = makeRow(text);
     rows->insertWidget(index, made);
+    _showDividers();
     if (anchor == nullptr) {
         return;
     }
@@ -202,6 +204,15 @@ void TestScrollPage::insert(int index, const QString& text) {
     _column->resize(width, qMax(_column->height(), needed));
     rows->activate();
     bar->setValue(anchor->y() - before);
+}
+
+// Dividers part the rows: every row but the last has one.
+void TestScrollPage::_showDividers() {
+    for (int i = 0; i < _items.size(); ++i) {
+        if (auto* divider = row(i)->findChild<QFrame*>(QStringLiteral("scrollTestDivider"))) {
+            divider->setVisible(i + 1 < _items.size());
+        }
+    }
 }
 
 void TestScrollPage::loadMore() {

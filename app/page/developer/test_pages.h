@@ -75,6 +75,7 @@ private:
     // the visible rows stay in place.
     void insert(int index, const QString& text);
     QWidget* makeRow(const QString& text);
+    void _showDividers();
     void placeBadge();
 
     QStringList _items;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QFrame>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -176,6 +177,15 @@ TEST_F(DeveloperPagesTest, TheScrollTestKeepsRowsInPlaceAndTheBadgeFindsItsRow) 
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->items().size(), 5);
     QScrollBar* bar = page->list()->verticalScrollBar();
+    // Dividers part the rows: none under the last.
+    const auto dividers = [page] {
+        QList<bool> shown;
+        for (int i = 0; i < page->items().size(); ++i) {
+            shown << !page->row(i)->findChild<QFrame*>(QStringLiteral("scrollTestDivider"))->isHidden();
+        }
+        return shown;
+    };
+    EXPECT_EQ(dividers(), (QList<bool>{true, true, true, true, false}));
 
     // Reaching the end loads ten after a second.
     page->loadMore();
@@ -187,6 +197,8 @@ TEST_F(DeveloperPagesTest, TheScrollTestKeepsRowsInPlaceAndTheBadgeFindsItsRow) 
     waitFor(3000, [&] { return page->items().size() == 35; });
     EXPECT_EQ(page->items().size(), 35);
     EXPECT_EQ(page->items().at(34), TestScrollPage::itemText(35));
+    EXPECT_EQ(dividers().count(false), 1);
+    EXPECT_FALSE(dividers().last());
 
     // A row inserted at the top leaves the rows on screen where they were.
     bar->setValue(bar->maximum() / 2);
