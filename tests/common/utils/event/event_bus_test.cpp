@@ -175,7 +175,7 @@ TEST(XEvent, OnlyThePushTokenIsAReplayEvent) {
     for (XEvent e : EnumNames<XEvent>::values()) {
         replays += XEventExtension::isReplayEvent(e) ? 1 : 0;
     }
-    EXPECT_EQ(EnumNames<XEvent>::values().size(), 15u);
+    EXPECT_EQ(EnumNames<XEvent>::values().size(), 16u);
     EXPECT_EQ(replays, 1);
     EXPECT_TRUE(XEventExtension::isReplayEvent(XEvent::pushDeviceTokenReplay));
 }
