@@ -19,6 +19,9 @@ namespace sync_soak {
 
 using namespace chat_test;
 
+// The variable that makes a run of the soak's program Alice's peer process.
+inline const char* const kSoakPeer = "QB_SYNC_SOAK_PEER";
+
 // With QB_SYNC_LOG naming a file, every log line of the scope is appended to it (both processes of a
 // test write there, each line after its process id): what a failed run did, read afterwards.
 class SyncLogFile : public AbstractLogger {
