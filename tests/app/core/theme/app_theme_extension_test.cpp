@@ -34,7 +34,7 @@ TEST(AppThemeExtension, LightAndDarkHoldTheirColours) {
     const auto& light = AppThemeExtension::light();
     const auto& dark = AppThemeExtension::dark();
 #define QB_APP_THEME_COLOR_COUNT(name, lightValue, darkValue) +1
-    EXPECT_EQ(0 QB_APP_THEME_COLORS(QB_APP_THEME_COLOR_COUNT), 35);
+    EXPECT_EQ(0 QB_APP_THEME_COLORS(QB_APP_THEME_COLOR_COUNT), 33);
 #undef QB_APP_THEME_COLOR_COUNT
     EXPECT_FALSE(light.isDark);
     EXPECT_TRUE(dark.isDark);

@@ -2,8 +2,9 @@
 // process of this test program sends, edits, deletes and recalls charges, one of them after a send
 // that the server did not take and that went out when it answered again; Bob here has the ledger's
 // room, the home list and two statistics screens open (the list, and the settlement). After each of
-// Alice's steps every total Bob sees is the server's, cent for cent: the room's bar, the home card,
-// the statistics header and list, and the settlement.
+// Alice's steps every total Bob sees is the server's, cent for cent: the room's bar, the home card
+// and the statistics header. The statistics' rows and settlement are the screen's own: charges entered
+// elsewhere do not reload them (the statistics tests hold that they stay put).
 
 #include "tests/support/registry_context.h"
 #include "app/core/controller/chat_send_queue.h"
@@ -176,7 +177,6 @@ struct FollowBob {
         };
         const QString expense = cents("outTotalMoney");
         const QString income = cents("inTotalMoney");
-        const qint64 rows = totals.value("outRowCount", qint64(0)) + totals.value("inRowCount", qint64(0));
         QStringList wrong;
         const auto check = [&](const QString& where, const QString& shown, const QString& server) {
             if (shown != server) {
@@ -208,30 +208,6 @@ struct FollowBob {
         check(QStringLiteral("statistics header income"), followCents(followShownMoney(list->header()->incomeMoney())),
               income);
 
-        Money listed;
-        qint64 listedRows = 0;
-        for (const ChatMessageItem& message : list->controller()->chargeList.value_or(ChatMessages{})) {
-            if (message.chargeItem() && message.chargeItem()->chargeKind() == ChargeKind::expense) {
-                listed += message.chargeItem()->chargeMoney();
-            }
-            listedRows += message.chargeItem() ? 1 : 0;
-        }
-        check(QStringLiteral("statistics list"), listed.toFixed(2), expense);
-        check(QStringLiteral("statistics list rows"), QString::number(listedRows), QString::number(rows));
-
-        // Every member's expense total of the settlement (shares of public charges included).
-        const auto* settlement = share->findChild<ChatRoomStatisticsAAShare*>();
-        Money settled;
-        bool shown = false;
-        for (const AAMemberBlock& block : settlement ? settlement->content().blocks : QList<AAMemberBlock>()) {
-            for (const AAFigureRow& row : block.rows) {
-                if (row.colour == ChargeKind::expense && !row.cells.isEmpty() && row.cells.last().filled) {
-                    settled += followShownMoney(row.cells.last().money).value_or(Money());
-                    shown = true;
-                }
-            }
-        }
-        check(QStringLiteral("settlement"), shown ? settled.toFixed(2) : QStringLiteral("none"), expense);
         return wrong;
     }
 

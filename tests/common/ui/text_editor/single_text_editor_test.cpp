@@ -201,7 +201,9 @@ TEST_F(EditorTest, TheSheetTakesTheKeyboardAsItOpens) {
     auto page = StartedTask<std::optional<bool>>::start(SingleTextEditorUtil::showSingleTextEditorPage(
         {.title = QStringLiteral("简介"), .onSave = savingTo(store), .maxLines = 4, .maxLength = 100}));
     flushEvents();
-    EXPECT_NE(QApplication::focusWidget(), this->page()->input()->multiLine());
+    // The page form does not take the keys itself; the page stack gives a page's first field the
+    // keys as it opens.
+    EXPECT_EQ(QApplication::focusWidget(), this->page()->input()->multiLine());
     QTest::mouseClick(this->page()->findChild<AppBarNormal*>()->leadingView(), Qt::LeftButton);
     flushEvents();
 }

@@ -108,7 +108,8 @@ TEST_F(ChatInputBarTest, TheHoldHintAndTheKindButtonFollowASwitchOfTheTheme) {
     theme->changeThemeMode(ThemeMode::dark);
     flushEvents();
     EXPECT_EQ(hintInk(), AppThemeExtension::dark().gray5A);
-    EXPECT_LT(kindFill().lightness(), 80) << kindFill().name().toStdString();
+    // The kind button takes the dark theme's own pale pair (expense: its green).
+    EXPECT_EQ(kindFill(), AppThemeExtension::dark().greenDD) << kindFill().name().toStdString();
     theme->changeThemeMode(ThemeMode::light);
     flushEvents();
     EXPECT_EQ(hintInk(), AppThemeExtension::light().gray5A);
