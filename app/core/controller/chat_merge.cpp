@@ -61,6 +61,10 @@ void ChatMerge::reloadRefusedLedger(qint64 familyId) {
     startGuarded(reload(this, familyId, _session.token()), QStringLiteral("the detail of a refused ledger"));
 }
 
+QCoro::Task<std::shared_ptr<ChatRoom>> ChatMerge::reloadDetail(qint64 familyId) {
+    co_return co_await _ledgers.reloadFamilyDetail(familyId);
+}
+
 ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response,
                                               const QList<FamilyMessageRequest>& asked) {
     if (!response.status()) {

@@ -68,6 +68,8 @@ public:
     // that changed heals, a ledger no longer the user's closes. One reload per ledger at a time,
     // however many loads and sends were refused meanwhile.
     void reloadRefusedLedger(qint64 familyId);
+    // The ledger's detail fetched now and awaited: its room, none when the ledger is gone.
+    QCoro::Task<std::shared_ptr<ChatRoom>> reloadDetail(qint64 familyId);
 
     // Sends the read receipt of the room (the given one, else the ledger's) when something is unread
     // or `forced`, then marks the room read: the message number marked, or `noRoom` / `requestFailed`.

@@ -7,6 +7,7 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
+#include "app/core/network_api/family/family_api.h"
 #include "app/core/room/chat_room.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
@@ -294,9 +295,17 @@ QCoro::Task<void> ChatSendQueue::_runOutbox(std::shared_ptr<Outbox> outbox) {
             } else {
                 // New on the server: its place and weather are filled as it goes.
                 ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
-                const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
-                const ApiResponse<ChatResponseSend> response = co_await session.guard(_uses.api.sendMessage(filled));
-                sent = _taken(room, filled, response, origin);
+                ChatMessageItem posted = co_await session.guard(fillChargeWeather(std::move(located)));
+                ApiResponse<ChatResponseSend> response = co_await session.guard(_uses.api.sendMessage(posted));
+                // Departure: a post refused for a member the user no longer has goes once more under
+                // the member of now; kept refused, a post the client itself sent stale would be lost.
+                if (saysMemberRefused(response)) {
+                    if (std::optional<ChatMessageItem> renewed = co_await session.guard(_underMemberOfNow(room, posted))) {
+                        posted = std::move(*renewed);
+                        response = co_await session.guard(_uses.api.sendMessage(posted));
+                    }
+                }
+                sent = _taken(room, posted, response, origin);
             }
             if (next->asked) {
                 next->asked->result = sent;
@@ -330,6 +339,30 @@ void ChatSendQueue::_failWaiting(Outbox& outbox, const ChatSendFailure& cause) {
                                                                 message.familyId().value_or(0), message.guid()});
         asked->answered->wake();
     }
+}
+
+QCoro::Task<std::optional<ChatMessageItem>> ChatSendQueue::_underMemberOfNow(std::shared_ptr<ChatRoom> room,
+                                                                             ChatMessageItem message) {
+    const qint64 refused = message.creator() ? message.creator()->memberId().value_or(0) : 0;
+    const auto memberOf = [](const ChatRoom& of) -> std::optional<qint64> {
+        const auto member = of.checkCanSend();
+        return member ? std::optional<qint64>(member->memId()) : std::nullopt;
+    };
+    // The detail still names the refused member (or none): it is older than the refusal, so it is
+    // fetched again.
+    if (memberOf(*room).value_or(refused) == refused) {
+        room = co_await _merge.reloadDetail(room->familyId());
+    }
+    const std::optional<qint64> member = room ? memberOf(*room) : std::nullopt;
+    if (!member || *member == refused) {
+        Log::w(QStringLiteral("send queue: the member of %1 was refused and the ledger names no other")
+                   .arg(message.guid()));
+        co_return std::nullopt;
+    }
+    const auto fresh = room->checkCanSend();
+    co_return message.rebuild([&fresh](ChatMessageItemBuilder& b) {
+        b.creator() = FamilyResponseMemberToChatMemember::toChatMemeber(*fresh);
+    });
 }
 
 ChatSendFailure ChatSendQueue::_fail(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,

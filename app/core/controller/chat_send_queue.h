@@ -38,7 +38,9 @@ enum class SendRefusal;
 //
 // A send fails in one of two ways. The server may refuse the message for what it holds (an error
 // answer): the message is marked failed with the server's words and waits for the user to edit,
-// resend or delete it; the messages after it do not wait for it. Or the server cannot be reached (a
+// resend or delete it; the messages after it do not wait for it. A new post refused for a member the
+// user no longer has in the ledger (left and joined again meanwhile) first goes once more, in its
+// place and under its guid, as the user's member of now. Or the server cannot be reached (a
 // lost connection, no network): the message is marked failed, and so are the messages of the room
 // waiting behind it, unposted. They go out again by themselves once the server answers again, oldest
 // first, each once per return of the server. Each failure of a send the user started, and each
@@ -150,6 +152,10 @@ private:
     void _failWaiting(Outbox& outbox, const ChatSendFailure& cause);
     // An edit that came while the send of `guid` was in flight, made ready to go out now.
     std::optional<ChatMessageItem> _takeEditAfterSend(const QString& guid, const ChatRoom& room);
+    // The user's post refused for its member, made again under the user's member of the ledger now
+    // (its detail fetched again when it still names the refused one); none when there is no other.
+    QCoro::Task<std::optional<ChatMessageItem>> _underMemberOfNow(std::shared_ptr<ChatRoom> room,
+                                                                  ChatMessageItem message);
     // Marks the message failed (refused when the server said no to it) and tells it.
     ChatSendFailure _fail(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,
                           const ApiResponseBase& response, Origin origin);

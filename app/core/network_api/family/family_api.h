@@ -47,10 +47,15 @@ inline bool saysFamilyGone(const ApiResponseBase& response) {
 // was replaced).
 inline const QString kMemberRefusedMessage = QStringLiteral("memId不正确");  // not a catalogue text: the server's
 
+// Whether the server refused a call for a member id it does not take from the user.
+inline bool saysMemberRefused(const ApiResponseBase& response) {
+    return !response.status() && response.message() == kMemberRefusedMessage;
+}
+
 // Whether the server refused a call for a ledger or member it does not take from the user (not for
 // being busy or out of reach).
 inline bool saysLedgerRefused(const ApiResponseBase& response) {
-    return saysFamilyGone(response) || (!response.status() && response.message() == kMemberRefusedMessage);
+    return saysFamilyGone(response) || saysMemberRefused(response);
 }
 
 // The server's ledger ("family") and member calls. Holds no state, checks neither arguments nor

@@ -422,6 +422,78 @@ TEST(MemberLifeTest, ALedgerTheServerRefusesDoesNotStopTheOthers) {
     alice.quit();
 }
 
+// Bob left "我们家" and came back behind his client's back: it still holds his old member. His next
+// post goes out under it and is refused for that member; the ledger's detail comes again and the post
+// goes once more under his member of now, with its guid and in its place before his next post. The
+// server holds each once, nothing is told, and nothing waits for him.
+TEST(MemberLifeTest, APostUnderAMemberReplacedMeanwhileGoesAgainOnceUnderTheMemberOfNow) {
+    LifeWorld life;
+    ChatServer& world = life.world;
+    QTemporaryDir bobDir;
+    BobRun bob(world, bobDir.path());
+    ASSERT_TRUE(bob.start());
+    const qint64 old = bob.room(world.home)->myMemberId();
+    ASSERT_EQ(old, life.bobMemberIn(world.home));
+    const qint64 renewed = world.server.edit([&](qbtest::ServerState& s) {
+        for (auto& member : s.ledger(world.home)->members) {
+            if (member.userId == world.bob) {
+                member.deleted = true;
+            }
+        }
+        return s.addMember(world.home, "Bob", world.bob, 0, 2);
+    });
+    ASSERT_NE(renewed, old);
+    ASSERT_EQ(bob.room(world.home)->myMemberId(), old) << "the client still holds the old member";
+    world.server.http().clearRequests();
+
+    auto home = bob.client->chat->getChatRoomController(world.home);
+    ASSERT_NE(home, nullptr);
+    SendFailures told(*home);
+    ASSERT_TRUE(runTask(home->doSendMessage(std::nullopt, QStringLiteral("第一条"))));
+    const QString first = bob.client->list(world.home).last().guid();
+    ASSERT_TRUE(runTask(home->doSendMessage(std::nullopt, QStringLiteral("第二条"))));
+    const QString second = bob.client->list(world.home).last().guid();
+    ASSERT_NE(first, second);
+    for (const QString& guid : {first, second}) {
+        EXPECT_TRUE(waitUntil([&] { return bob.client->statusOf(world.home, guid) == ChatSendStatus::success; },
+                              kPeerCapMs))
+            << guid.toStdString() << " ends " << int(bob.client->statusOf(world.home, guid).value_or(ChatSendStatus::error));
+    }
+
+    // The first went out under the old member, was refused, and went once more under the new one.
+    std::vector<qint64> firstSentAs;
+    for (const auto& request : world.server.http().requestsTo("/api/chat/message/send")) {
+        const Json body = request.json();
+        if (body.is_object() && body.value("guid", std::string()) == first.toStdString()) {
+            firstSentAs.push_back(body.value("memId", qint64(0)));
+        }
+    }
+    EXPECT_EQ(firstSentAs, (std::vector<qint64>{old, renewed}));
+    EXPECT_EQ(bob.room(world.home)->myMemberId(), renewed);
+
+    // The server holds each once, under the new member, in the order they were written.
+    std::vector<std::pair<std::string, qint64>> held;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        const std::string guid = message.value("guid", std::string());
+        if (guid == first.toStdString() || guid == second.toStdString()) {
+            held.emplace_back(guid, message.value("memId", qint64(0)));
+        }
+    }
+    const std::vector<std::pair<std::string, qint64>> expected{{first.toStdString(), renewed},
+                                                               {second.toStdString(), renewed}};
+    EXPECT_EQ(held, expected);
+    for (const QString& guid : {first, second}) {
+        const qsizetype index = bob.client->list(world.home).indexOfGuid(guid);
+        ASSERT_GE(index, 0);
+        const ChatMessageItem& message = bob.client->list(world.home)[index];
+        EXPECT_EQ(message.creator() ? message.creator()->memberId().value_or(0) : 0, renewed);
+        EXPECT_FALSE(message.sendRefusal().has_value()) << message.sendRefusal()->toStdString();
+    }
+    EXPECT_TRUE(told.failures.empty()) << "a refusal the client healed itself is not told";
+    EXPECT_TRUE(bob.client->toasts->texts().empty()) << bob.client->toasts->texts().front().toStdString();
+    EXPECT_EQ(bob.lost->count(), 0);
+}
+
 // Alice removes Bob from "旅行" while he has it open: his client hears of it at once, the ledger
 // leaves his list and its room closes, and he is told once, by the ledger's name. Removed without a
 // word (the server told nobody), his next post there is refused: the ledger closes the same way
