@@ -239,9 +239,14 @@ OperationEnum ChatMessageList::updateMulti(ChatMessages batch, bool doSave) {
     OperationEnum result = OperationEnum::none;
     std::exception_ptr failure;
     try {
-        _dropRecallsNoticedHere(batch);
-        const std::vector<qint64> own = _ownMsgIds(batch);
+        std::vector<qint64> adopted;
+        _takeRecallsNoticedHere(batch, adopted);
+        std::vector<qint64> own = _ownMsgIds(batch);
         result = batch.empty() ? OperationEnum::none : _merge(std::move(batch));
+        if (!adopted.empty() && result == OperationEnum::none) {
+            result = OperationEnum::edit;
+        }
+        own.insert(own.end(), adopted.begin(), adopted.end());
         _placeOwnByMsgId(own);
     } catch (...) {
         failure = std::current_exception();
@@ -319,8 +324,8 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
     if (removed == 0) {
         return 0;
     }
-    // The notice names the message it stands for: the server's notice of the same recall is not kept
-    // beside it (see _dropRecallsNoticedHere).
+    // The notice names the message it stands for: the server's notice of the same recall takes its
+    // row (see _takeRecallsNoticedHere).
     ChatMessageItem named = notice;
     if (!named.deleteMessage()) {
         named = notice.rebuild([&](ChatMessageItemBuilder& b) {
@@ -347,17 +352,33 @@ qsizetype ChatMessageList::_indexOfLocalRecallNotice(const QString& recalledGuid
     return -1;
 }
 
-// Departure: the server's notice of a recall this client noticed already is not kept: the room
-// would show two notices for one recall.
-void ChatMessageList::_dropRecallsNoticedHere(ChatMessages& batch) const {
-    const auto noticedHere = [this](const ChatMessageItem& message) {
+// Departure: the server's notice of a recall this client noticed already takes the local notice's
+// row: kept beside it the room would show two notices for one recall, and dropped the room would
+// keep a notice the server never listed, without its msgId.
+void ChatMessageList::_takeRecallsNoticedHere(ChatMessages& batch, std::vector<qint64>& placed) {
+    const auto takenHere = [&](const ChatMessageItem& message) {
         if (message.messageType() != ChatMessageType::statusRecalled || !message.msgId() || !message.deleteMessage()) {
             return false;
         }
         const QString recalledGuid = message.deleteMessage()->guid().value_or(QString());
-        return !recalledGuid.isEmpty() && _indexOfLocalRecallNotice(recalledGuid) >= 0;
+        if (recalledGuid.isEmpty()) {
+            return false;
+        }
+        const qsizetype local = _indexOfLocalRecallNotice(recalledGuid);
+        if (local < 0) {
+            return false;
+        }
+        if (indexOfMsgId(*message.msgId()) >= 0 || indexOfGuid(message.guid()) >= 0) {
+            // The server's notice is here already: it is merged as any known message, and the local
+            // one goes.
+            removeAt(local);
+            return false;
+        }
+        set(local, message);
+        placed.push_back(*message.msgId());
+        return true;
     };
-    batch.erase(std::remove_if(batch.begin(), batch.end(), noticedHere), batch.end());
+    batch.erase(std::remove_if(batch.begin(), batch.end(), takenHere), batch.end());
 }
 
 // Departure: a send the server refused for what it holds is skipped: resent, it is refused again, and

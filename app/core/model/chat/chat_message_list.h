@@ -105,9 +105,10 @@ public:
     // nothing); answers how many were removed.
     int deleteMessages(const ChatMessages& messages);
     // Removes the recalled message and appends `notice` at the end for each one removed; the notice
-    // names the recalled message, so the server's notice of the same recall, arriving later, is not
-    // kept beside it. When the message is gone already (the server's notice came first and took it)
-    // nothing is appended: the server's notice stands for the recall where the server put it.
+    // names the recalled message, so the server's notice of the same recall, arriving later, takes
+    // its row instead of standing beside it. When the message is gone already (the server's notice
+    // came first and took it) nothing is appended: the server's notice stands for the recall where
+    // the server put it.
     int recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice);
     // The first own message whose send failed on the way to the server (one the server refused for
     // what it holds waits for the user and is passed over).
@@ -168,12 +169,14 @@ private:
     qsizetype _indexOfLocalRecallNotice(const QString& recalledGuid) const;
     // Reads the cached messages into the empty list in their stored order.
     void _takeCached(const ChatMessages& cached);
-    // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
-    void _dropRecallsNoticedHere(ChatMessages& batch) const;
+    // Takes out of a batch the server's recall notices of recalls that a local notice stands for,
+    // each into the row of that local notice; adds their msgIds to `placed` (moved to their place by
+    // msgId after the merge).
+    void _takeRecallsNoticedHere(ChatMessages& batch, std::vector<qint64>& placed);
     // The ids of the user's own messages in a batch.
     static std::vector<qint64> _ownMsgIds(const ChatMessages& batch);
-    // Moves the user's messages with these ids to their place by id, where they stand out of order
-    // (sent while others' messages came in).
+    // Moves the messages with these ids to their place by id, where they stand out of order (the
+    // user's own, sent while others' messages came in).
     void _placeOwnByMsgId(const std::vector<qint64>& own);
     qsizetype _find(const ChatMessageItem& message) const;
     std::optional<OperationEnum> _mergeInOnePass(const ChatMessages& sorted, double middle);

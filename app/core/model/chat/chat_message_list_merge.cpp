@@ -10,9 +10,14 @@
 OperationEnum ChatMessageList::merge(const ChatMessages& batch) {
     // Saved once the notices are applied: the cache is read back without applying them again.
     ChatMessages incoming = batch;
-    _dropRecallsNoticedHere(incoming);
-    const std::vector<qint64> own = _ownMsgIds(incoming);
-    const OperationEnum result = incoming.empty() ? OperationEnum::none : _merge(std::move(incoming));
+    std::vector<qint64> adopted;
+    _takeRecallsNoticedHere(incoming, adopted);
+    std::vector<qint64> own = _ownMsgIds(incoming);
+    OperationEnum result = incoming.empty() ? OperationEnum::none : _merge(std::move(incoming));
+    if (!adopted.empty() && result == OperationEnum::none) {
+        result = OperationEnum::edit;
+    }
+    own.insert(own.end(), adopted.begin(), adopted.end());
     _placeOwnByMsgId(own);
     for (const ChatMessageItem& message : batch) {
         const auto type = message.messageType();

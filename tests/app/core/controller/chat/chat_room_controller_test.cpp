@@ -171,6 +171,40 @@ TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
     EXPECT_EQ(withdrawn, QList<int>({2, 1}));
 }
 
+// The user's recall leaves a notice of this client's own; the room's next load brings the
+// server's notice of that recall, which takes its row: the room holds the server's notice alone.
+TEST_F(RoomControllerTest, ARecallEndsWithTheServersNoticeOnceTheRoomLoads) {
+    auto room = client->chat->openFamily(world.home, scroller);
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("one"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+    flushEvents();
+    const ChatMessages mine = client->list(world.home).items();
+    ASSERT_EQ(mine.size(), 1U);
+    EXPECT_EQ(answer(runTask(room->doRecall(mine[0]))), "1");
+    ASSERT_EQ(client->list(world.home).length(), 1);
+    EXPECT_FALSE(client->list(world.home)[0].msgId().has_value());
+
+    qint64 noticeId = 0;
+    std::string noticeGuid;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        if (message.value("loadDataType", 0) == int(ChatMessageType::statusRecalled)) {
+            noticeId = message.value("msgId", qint64(0));
+            noticeGuid = message.value("guid", std::string());
+        }
+    }
+    ASSERT_GT(noticeId, 0);
+    client->chat->closeFamily(world.home);
+    room = client->chat->openFamily(world.home, scroller);
+    EXPECT_TRUE(waitUntil([&] { return client->list(world.home).indexOfMsgId(noticeId) >= 0; }));
+    flushEvents();
+    const ChatMessageList& list = client->list(world.home);
+    ASSERT_EQ(list.length(), 1);
+    EXPECT_EQ(list[0].msgId(), noticeId);
+    EXPECT_EQ(list[0].guid().toStdString(), noticeGuid);
+    EXPECT_EQ(list[0].messageType(), ChatMessageType::statusRecalled);
+}
+
 TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
     auto room = client->chat->openFamily(world.home, scroller);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);

@@ -3,6 +3,8 @@
 
 #include "tests/app/core/model/chat/message_list_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using MessageExt = ChatMessageItemExtension;
@@ -264,11 +266,11 @@ TEST_F(MessageListTest, TheAnnouncedRowsAreTheListsRowsAndSendsAreToldByGuid) {
     EXPECT_EQ(mirror.rows, list.items());
 }
 
-// The user's recall makes a notice here, and the server pushes its own notice of that recall: the
-// room shows one of them, whichever comes first. The local one (it gives the text back) when the
-// message was still here; when the server's came first and took the message, the server's stays in
-// its place and the user's recall adds nothing.
-TEST_F(MessageListTest, ARecallLeavesOneNoticeWhicheverNoticeComesFirst) {
+// The user's recall makes a notice here; the server lists a notice of its own for that recall,
+// pushed and in the pages loaded later, in whatever order they come. The room ends as the server
+// lists it: one notice, the server's (its msgId and guid) where its msgId puts it, and the
+// recalled message gone.
+TEST_F(MessageListTest, ARecallEndsWithTheServersNoticeWhicheverOrderTheNoticesCome) {
     const auto serverNotice = [](qint64 msgId, qint64 recalledId) {
         return MessageExt::create(
             12, QStringLiteral("n-%1").arg(msgId),
@@ -280,34 +282,75 @@ TEST_F(MessageListTest, ARecallLeavesOneNoticeWhicheverNoticeComesFirst) {
              .messageType = ChatMessageType::statusRecalled,
              .msgId = msgId,
              .serverUTCDate = kBase.addSecs(msgId),
-             .text = QString()});
+             .text = QString()})
+            .rebuild([](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::success; });
     };
-    const auto notices = [](const ChatMessageList& list) {
-        QStringList texts;
+    // "msgId:guid" of each row ("?guid" without a msgId).
+    const auto rows = [](const ChatMessageList& list) {
+        QStringList out;
         for (const ChatMessageItem& message : list) {
-            if (message.messageType() == ChatMessageType::statusRecalled) {
-                texts << message.text().value_or(QStringLiteral("-")) +
-                             QStringLiteral("@%1").arg(message.msgId().value_or(0));
+            out << (message.msgId() ? QStringLiteral("%1:").arg(*message.msgId()) : QStringLiteral("?")) + message.guid();
+        }
+        return out;
+    };
+    enum class Step { local, pushed, page, later, pushedByUpdate };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"local notice, then the pushed notice", {Step::local, Step::pushed}},
+        {"local notice, then a loaded page", {Step::local, Step::page}},
+        {"local notice, an older message, then the pushed notice", {Step::local, Step::later, Step::pushed}},
+        {"local notice, an older message, then a loaded page", {Step::local, Step::later, Step::page}},
+        {"local notice, the pushed notice, then a loaded page", {Step::local, Step::pushed, Step::page}},
+        {"local notice, then the notice merged without its change", {Step::local, Step::pushedByUpdate}},
+        {"pushed notice before the local one", {Step::pushed, Step::local}},
+        {"pushed notice before the local one, then a loaded page", {Step::pushed, Step::local, Step::page}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatMessageList list(1001, 12);
+        AnnouncedMirror mirror(list);
+        list.updateMulti(servers(range(1, 5)), false);
+        for (const Step step : c.steps) {
+            switch (step) {
+            case Step::local:
+                list.recallMessage(server(3, QStringLiteral("msg 3")), MessageExt::recall(QStringLiteral("msg 3")));
+                break;
+            case Step::pushed:
+                list.merge(ChatMessages{serverNotice(7, 3)});
+                break;
+            case Step::pushedByUpdate:
+                list.updateMulti(ChatMessages{serverNotice(7, 3)}, false);
+                break;
+            case Step::page: {
+                ChatMessages page = servers({1, 2, 4, 5, 6});
+                page.push_back(serverNotice(7, 3));
+                list.merge(page);
+                break;
+            }
+            case Step::later:
+                // Came before the notice at the server, here after the local one.
+                list.merge(servers({6}));
+                break;
             }
         }
-        return texts;
-    };
-    for (const bool pushFirst : {false, true}) {
-        ChatMessageList list(1001, 12);
-        list.updateMulti(servers(range(1, 5)), false);
-        if (pushFirst) {
-            // As the data manager merges a pushed recall: the notice, then the message goes.
-            list.updateMulti(ChatMessages{serverNotice(6, 3)}, false);
-            list.removeAt(list.indexOfGuid(QStringLiteral("g-3")));
+        const bool older = std::count(c.steps.begin(), c.steps.end(), Step::page) +
+                               std::count(c.steps.begin(), c.steps.end(), Step::later) > 0;
+        QStringList expected{"1:g-1", "2:g-2", "4:g-4", "5:g-5"};
+        if (older) {
+            expected << "6:g-6";
         }
-        EXPECT_EQ(list.recallMessage(server(3, QStringLiteral("msg 3")), MessageExt::recall(QStringLiteral("msg 3"))),
-                  pushFirst ? 0 : 1);
-        list.updateMulti(ChatMessages{serverNotice(6, 3)}, false);
-        EXPECT_EQ(notices(list), QStringList{pushFirst ? QStringLiteral("@6") : QStringLiteral("msg 3@0")}) << pushFirst;
+        expected << "7:n-7";
+        EXPECT_EQ(rows(list), expected);
         EXPECT_EQ(list.indexOfGuid(QStringLiteral("g-3")), -1);
-        // Another recall's notice stays.
-        list.updateMulti(ChatMessages{serverNotice(7, 4)}, false);
-        EXPECT_EQ(notices(list).size(), 2) << pushFirst;
+        EXPECT_EQ(mirror.rows, list.items());
+        // Another recall's notice stays beside it.
+        list.merge(ChatMessages{serverNotice(8, 4)});
+        EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                                [](const ChatMessageItem& m) { return m.messageType() == ChatMessageType::statusRecalled; }),
+                  2);
     }
 }
 
