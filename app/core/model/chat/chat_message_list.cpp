@@ -270,11 +270,24 @@ OperationEnum ChatMessageList::updateAccountingItem(const std::optional<QString>
         return OperationEnum::none;
     }
     const ChatMessageItem& message = _items[std::size_t(index)];
-    if (DateTimeUtil::compare(changeTime, message.clientUTCDate().value_or(QDateTime())) < 0) {
-        Log::d(QStringLiteral("updateAccountingItem: local updated..."));
+    // An edit made here and not yet confirmed goes to the server after any copy it holds now, so
+    // it is what the server will hold: kept until its answer comes (a resend reads it from here).
+    if (message.msgId() && message.sendStatus() && *message.sendStatus() != ChatSendStatus::success) {
+        Log::d(QStringLiteral("updateAccountingItem: %1 has an unconfirmed local edit").arg(*guid));
         return OperationEnum::none;
     }
-    set(index, message.rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = *charge; }));
+    // Departure: ordered by the server's own times (when it last changed the held copy), not against
+    // the message's client time: that comes from the sender's clock, so another member's edit looked
+    // older than the message and was lost whenever the sender's clock ran ahead of the server's.
+    const QDateTime held = message.updateUTCTime().value_or(message.serverUTCDate().value_or(QDateTime()));
+    if (!changeTime.isValid() || DateTimeUtil::compare(changeTime, held) < 0) {
+        Log::d(QStringLiteral("updateAccountingItem: %1 holds a newer copy").arg(*guid));
+        return OperationEnum::none;
+    }
+    set(index, message.rebuild([&](ChatMessageItemBuilder& b) {
+        b.chargeItem() = *charge;
+        b.updateUTCTime() = changeTime.toUTC();
+    }));
     return OperationEnum::edit;
 }
 

@@ -96,8 +96,10 @@ public:
     qsizetype indexOfMsgId(qint64 msgId) const;
     // The last message with that guid; -1 when none.
     qsizetype indexOfGuid(const QString& guid) const;
-    // Replaces the charge of the message `guid` unless `changeTime` is older (to the second) than
-    // the message's client time: edit, else none.
+    // Replaces the charge of the message `guid` with the server's copy changed at `changeTime` (the
+    // server's clock) unless the held copy was changed later by the server (to the second), the time
+    // is unknown, or the held copy is an edit of this client's not yet confirmed; the held copy then
+    // takes `changeTime` as its update time: edit, else none.
     OperationEnum updateAccountingItem(const std::optional<QString>& guid, const QDateTime& changeTime,
                                        const std::optional<ChatMessageChargeItem>& charge);
     bool deleteMessageByMsgId(qint64 msgId);

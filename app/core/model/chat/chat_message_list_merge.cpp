@@ -1,6 +1,7 @@
 #include "app/core/model/chat/chat_message_list.h"
 
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_response_send_extension.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <algorithm>
@@ -31,8 +32,10 @@ OperationEnum ChatMessageList::merge(const ChatMessages& batch) {
         } else if (type == ChatMessageType::statusMessageUpdate) {
             const auto& update = message.updateMessage();
             if (update && update->guid()) {
-                updateAccountingItem(update->guid(), message.serverUTCDate().value_or(QDateTime()),
-                                     ChatMessageItemExtension::updateChargeItem(message));
+                // When the server changed the charge: its copy's update time, else the notice's.
+                const QDateTime changed = ChatResponseSendExtension::zone8TextToUTC(update->update8TimeText())
+                                              .value_or(message.serverUTCDate().value_or(QDateTime()));
+                updateAccountingItem(update->guid(), changed, ChatMessageItemExtension::updateChargeItem(message));
             }
         }
     }

@@ -537,3 +537,53 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
 }
 
 }  // namespace
+
+namespace {
+
+// A charge of Alice's, sent from a clock ten minutes ahead of the server's or behind it and already
+// loaded back, is changed by Bob while her application is closed: her next start shows his amount.
+TEST(ChargeChangedElsewhereTest, TheNextStartTakesAnotherMembersChangeWhateverTheSendersClock) {
+    for (const qint64 skew : {600, -600}) {
+        SCOPED_TRACE(skew);
+        ChatServer world;
+        QTemporaryDir aliceDir;
+        QTemporaryDir bobDir;
+        QString guid;
+        {
+            FakeClock clock(QDateTime::currentDateTime().addSecs(skew));
+            ChatClient alice(world, aliceDir.path());
+            ASSERT_TRUE(runTask(alice.chat->sync().init()));
+            auto room = alice.chat->openFamily(world.home, std::make_shared<RecordingScroller>());
+            ASSERT_NE(room, nullptr);
+            ASSERT_TRUE(runTask(room->doSendMessage(testCharge(2345), QStringLiteral("午饭"))));
+            guid = alice.list(world.home).last().guid();
+            ASSERT_TRUE(waitUntil([&] {
+                return alice.statusOf(world.home, guid) == ChatSendStatus::success &&
+                       !alice.chat->sendQueue().sendingGuids().contains(guid);
+            }));
+            // Loaded back: the room's position stands on the charge, so the next start asks above it.
+            ASSERT_TRUE(runTask(alice.chat->sync().catchUp(false)).has_value());
+            ASSERT_EQ(alice.list(world.home).syncedUpTo(), alice.message(world.home, guid)->msgId().value_or(0));
+            runTask(alice.chat->messageData().saveCache());
+        }
+        {
+            ChatClient bob(q(world.server.rootUrl()), bobDir.path(), world.bob, world.bobToken);
+            ASSERT_TRUE(runTask(bob.chat->sync().init()));
+            const auto held = bob.message(world.home, guid);
+            ASSERT_TRUE(held);
+            ASSERT_TRUE(runTask(bob.chat->sendQueue().queueUpdateCharge(testCharge(6789), QString(), *held)));
+            ASSERT_TRUE(waitUntil([&] {
+                return bob.statusOf(world.home, guid) == ChatSendStatus::success &&
+                       !bob.chat->sendQueue().sendingGuids().contains(guid);
+            }));
+        }
+        FakeClock clock(QDateTime::currentDateTime().addSecs(skew));
+        ChatClient alice(world, aliceDir.path());
+        ASSERT_TRUE(runTask(alice.chat->sync().init()));
+        const auto held = alice.message(world.home, guid);
+        ASSERT_TRUE(held && held->chargeItem());
+        EXPECT_EQ(held->chargeItem()->chargeMoney(), testCharge(6789).chargeMoney());
+    }
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 
 #include "tests/app/core/model/chat/message_list_fixture.h"
 
+#include "app/core/model/chat/chat_response_send_accouting_item_extension.h"
+#include "common/utils/datetime/date_time_helper.h"
+
 #include <algorithm>
 
 namespace {
@@ -230,19 +233,109 @@ TEST_F(MessageListTest, SendsStillHangingAfter600SecondsFail) {
     EXPECT_EQ(list.processTimeoutSendingMessages(), 0);
 }
 
-TEST_F(MessageListTest, ChangedChargeReplacesTheChargeUnlessOlderThanTheMessage) {
+// A charge of 23.45 (msgId 5) stored by the server at kBase + 5 s, sent from a clock `skew` seconds
+// off the server's; when `heldChangedAt` is set, the server changed it then and the list holds
+// that copy; with `pendingEdit` the list holds an edit of this client's (made on this client's
+// clock, also `skew` off) not yet confirmed.
+struct HeldCharge {
+    qint64 skew = 0;
+    std::optional<qint64> heldChangedAt;
+    bool pendingEdit = false;
+};
+
+ChatResponseSendAccoutingItem accountingItem(const char* money) {
+    return ChatResponseSendAccoutingItem::fromMap(
+        Json::parse(std::string(R"({"type":2,"categoryName":"午饭","imageKeyList":[],"money":)") + money + "}"));
+}
+
+ChatMessageItem heldCharge(const HeldCharge& held) {
+    const QDateTime stored = kBase.addSecs(5);
+    const QDateTime changed = held.heldChangedAt ? kBase.addSecs(*held.heldChangedAt) : stored;
+    return ChatMessageItemExtension::create(
+               12, QStringLiteral("C"),
+               {.chargeItem = ChatResponseSendAccoutingItemExtension::toChargeItem(accountingItem("23.45")),
+                .clientUTCDate = (held.pendingEdit ? kBase.addSecs(300) : stored).addSecs(held.skew),
+                .isSender = true,
+                .messageType = ChatMessageType::charge,
+                .msgId = 5,
+                .serverUTCDate = stored,
+                .updateUTCTime = changed})
+        .rebuild([&](ChatMessageItemBuilder& b) {
+            if (held.pendingEdit) {
+                b.sendStatus() = ChatSendStatus::sending;
+            }
+        });
+}
+
+// The server's notice that it changed charge C to `money` at kBase + `changedAt` s.
+ChatMessageItem changeNotice(qint64 msgId, qint64 changedAt, const char* money) {
+    const QDateTime when = kBase.addSecs(changedAt);
+    const QString zone8 = DateTimeHelper::fromUTCToZone8(when).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    Json update{{"guid", "C"},
+                {"msgId", 5},
+                {"updateTime", zone8.toStdString()},
+                {"loadData", {{"accountingItem", accountingItem(money).toMap()}}}};
+    return ChatMessageItemExtension::create(12, QStringLiteral("n-%1").arg(msgId),
+                                            {.messageType = ChatMessageType::statusMessageUpdate,
+                                             .msgId = msgId,
+                                             .serverUTCDate = when,
+                                             .updateMessage = ChatResponseSend::fromMap(update)});
+}
+
+TEST_F(MessageListTest, AChangedChargeFromTheServerIsOrderedByTheServersTimesNotTheSendersClock) {
+    const auto money = [](const ChatMessageList& list) {
+        return list[list.indexOfGuid(QStringLiteral("C"))].chargeItem()->chargeMoney();
+    };
+    const Money before = ChatResponseSendAccoutingItemExtension::toChargeItem(accountingItem("23.45")).chargeMoney();
+    const Money after = ChatResponseSendAccoutingItemExtension::toChargeItem(accountingItem("67.89")).chargeMoney();
+    struct Case {
+        const char* name;
+        HeldCharge held;
+        qint64 changedAt;  // when the server made the change the notice carries
+        bool applied;
+    };
+    const Case cases[] = {
+        {"another member's edit, sender's clock ten minutes ahead", {600, {}, false}, 60, true},
+        {"another member's edit, sender's clock ten minutes behind", {-600, {}, false}, 60, true},
+        {"an edit in the second the charge was stored", {600, {}, false}, 5, true},
+        {"an older change arriving after a newer one, clock behind", {-600, 120, false}, 60, false},
+        {"an older change arriving after a newer one, clock ahead", {600, 120, false}, 60, false},
+        {"own pending edit, the copy it was made from comes again, clock behind", {-600, 30, true}, 30, false},
+        {"own pending edit, an older copy, clock behind", {-600, 30, true}, 10, false},
+        {"own pending edit, a copy changed later elsewhere, clock ahead", {600, 30, true}, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatMessageList list(1001, 12);
+        list.updateMulti(ChatMessages{server(4), heldCharge(c.held)}, false);
+        list.merge(ChatMessages{changeNotice(9, c.changedAt, "67.89")});
+        ASSERT_GE(list.indexOfGuid(QStringLiteral("C")), 0);
+        EXPECT_EQ(money(list), c.applied ? after : before);
+    }
+
+    // Changes applied in turn: the held copy takes each change's time, so the older one, coming again
+    // (a page loaded twice), leaves the newer.
+    ChatMessageList list(1001, 12);
+    list.updateMulti(ChatMessages{heldCharge({600, {}, false})}, false);
+    list.merge(ChatMessages{changeNotice(9, 120, "67.89")});
+    EXPECT_EQ(money(list), after);
+    list.merge(ChatMessages{changeNotice(8, 60, "23.45")});
+    EXPECT_EQ(money(list), after);
+}
+
+TEST_F(MessageListTest, ChangedChargeNeedsAKnownMessageTimeAndCharge) {
     ChatMessageList list(1001, 12);
     const QDateTime client = kBase.addSecs(100);
-    list.append(pending(QStringLiteral("C"), ChatSendStatus::success, client));
+    list.append(server(5).rebuild([](auto& b) { b.guid() = QStringLiteral("C"); }));
     const auto charge = defaultChatMessageChargeItem();
-    EXPECT_EQ(list.updateAccountingItem(QStringLiteral("C"), client.addSecs(-1), charge), OperationEnum::none);
-    EXPECT_FALSE(list[0].chargeItem());
-    EXPECT_EQ(list.updateAccountingItem(QStringLiteral("C"), client.addMSecs(-400), charge), OperationEnum::edit);
-    EXPECT_EQ(list[0].chargeItem(), charge);
     EXPECT_EQ(list.updateAccountingItem(QStringLiteral("C"), QDateTime(), charge), OperationEnum::none);
     EXPECT_EQ(list.updateAccountingItem(QStringLiteral("X"), client, charge), OperationEnum::none);
     EXPECT_EQ(list.updateAccountingItem(QString(), client, charge), OperationEnum::none);
     EXPECT_EQ(list.updateAccountingItem(QStringLiteral("C"), client, std::nullopt), OperationEnum::none);
+    EXPECT_FALSE(list[0].chargeItem());
+    EXPECT_EQ(list.updateAccountingItem(QStringLiteral("C"), client, charge), OperationEnum::edit);
+    EXPECT_EQ(list[0].chargeItem(), charge);
+    EXPECT_EQ(list[0].updateUTCTime(), client);
 }
 
 TEST_F(MessageListTest, TheAnnouncedRowsAreTheListsRowsAndSendsAreToldByGuid) {
