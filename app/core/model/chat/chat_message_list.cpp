@@ -280,6 +280,9 @@ OperationEnum ChatMessageList::updateAccountingItem(const std::optional<QString>
     // the message's client time: that comes from the sender's clock, so another member's edit looked
     // older than the message and was lost whenever the sender's clock ran ahead of the server's.
     const QDateTime held = message.updateUTCTime().value_or(message.serverUTCDate().value_or(QDateTime()));
+    if (message.chargeItem() == charge) {
+        return OperationEnum::none;  // the held copy says it already (the changed copy came first)
+    }
     if (!changeTime.isValid() || DateTimeUtil::compare(changeTime, held) < 0) {
         Log::d(QStringLiteral("updateAccountingItem: %1 holds a newer copy").arg(*guid));
         return OperationEnum::none;
