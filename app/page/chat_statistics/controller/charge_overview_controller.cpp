@@ -100,6 +100,7 @@ void ChargeOverviewController::onClose() {
     }
     _events.clear();
     _totalsPending = true;  // nothing more is started
+    _closed = true;         // nor a reading already asked for
 }
 
 void ChargeOverviewController::setState(const std::function<void()>& fn) {

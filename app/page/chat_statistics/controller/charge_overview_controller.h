@@ -299,6 +299,8 @@ private:
     QList<QMetaObject::Connection> _subscriptions;
     QList<EventSubscription> _events;
     bool _totalsPending = false;
+    // Closed: nothing more is read or started for the screen.
+    bool _closed = false;
     // Generations of the requests in flight; an answer of an older one is dropped.
     quint64 _remoteGeneration = 0;
     quint64 _statisticsGeneration = 0;

@@ -208,6 +208,9 @@ void ChargeOverviewController::_followTotalsSoon() {
     }
     _totalsPending = true;
     QTimer::singleShot(0, this, [this] {
+        if (_closed) {
+            return;
+        }
         _totalsPending = false;
         startGuarded(_followTotals(), QStringLiteral("ChargeOverviewController.followTotals"));
     });
