@@ -1,5 +1,6 @@
 #include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/rx.h"
 #include "common/utils/runtime/service_registry.h"
@@ -490,4 +491,35 @@ TEST(Expected, AChainOverATemporaryMovesItsValueAndReasonOnWhileAKeptOneIsCopied
     EXPECT_EQ(copies, 1);
     EXPECT_TRUE(kept.has_value());
     EXPECT_TRUE(fromKept.has_value());
+}
+
+// The overlay is counted for each indicator: a holder left from an indicator since replaced neither keeps
+// the new one from showing nor hides it when it ends.
+TEST(LoadingIndicatorTest, AHolderOfAReplacedIndicatorNeitherHidesNorHoldsBackTheNewOne) {
+    struct Counting : LoadingIndicator {
+        void showLoading() override { ++shown; }
+        void hideLoading() override { ++hidden; }
+        int shown = 0;
+        int hidden = 0;
+    };
+    auto first = std::make_shared<Counting>();
+    auto second = std::make_shared<Counting>();
+    std::optional<LoadingIndicator::Shown> left;
+    {
+        const ScopedService<LoadingIndicator> scope(first);
+        left.emplace();
+        EXPECT_EQ(first->shown, 1);
+    }
+    {
+        const ScopedService<LoadingIndicator> scope(second);
+        {
+            const LoadingIndicator::Shown a;
+            const LoadingIndicator::Shown b;
+            EXPECT_EQ(second->shown, 1);
+            left.reset();
+            EXPECT_EQ(second->hidden, 0);
+            EXPECT_EQ(first->hidden, 0);
+        }
+        EXPECT_EQ(second->hidden, 1);
+    }
 }
