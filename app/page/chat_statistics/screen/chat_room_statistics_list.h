@@ -11,6 +11,7 @@
 #include "common/utils/paged_loading/refresh_result.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -46,6 +47,9 @@ public:
     // The day's totals for a first row (expense always, income when above 0); empty otherwise.
     std::map<ChargeKind, Money> daySums(int row) const;
     ChargeOverviewController* controller() const { return _controller; }
+    // The rows were made from the controller's list as long as it is (a page taken in or a charge
+    // gone since the last reload and the view still shows the rows before).
+    bool inStep() const;
 
 private:
     // The day group a row starts, from the groups worked out at the last reload; null when it
@@ -140,8 +144,10 @@ public:
     StatisticalListItemCard* card() const { return _card; }
     // 0 loading, 1 empty, 2 the rows.
     int shownPage() const;
-    // The rows anew from the controller's list; the row at the top of the list stays where it was
-    // when it is still listed (rows changed, added or gone above it move nothing the user reads).
+    // The rows anew from the controller's list; the charge read at the top of the list stays where
+    // it was on the screen (rows changed, added or gone above or below it move nothing the user
+    // reads); when it went or moved to another time, its nearest neighbour in sight stays instead.
+    // At the very top of the list the top stays the top.
     void reload();
     // A tap on a row's picture: the gallery of the charge's pictures opens there (by `opener` when
     // one is set).
@@ -163,7 +169,7 @@ protected:
 private:
     void _perform(const ChatMessageItem& message, OperationEnum operation);
     void _endLoadMore(IndicatorResult result);
-    // Notes the row at the top of the list and where it stands (by its guid: the rows read the
+    // Notes the charges in sight and where each stands (by their guids: the rows read the
     // controller's list, which has changed by the time the view hears of it).
     void _noteReadRow();
     // The id of the row the keys are on (empty: none), and that row made current again after a reload.
@@ -181,6 +187,16 @@ private:
     bool _noMore = false;
     bool _loadingMore = false;
     std::function<void(const ImageItemList&, int)> _galleryOpener;
-    QString _readGuid;
-    int _readTop = 0;
+    // The place read: the charges in sight from the first one on, then the one just above them,
+    // each with its time and where its charge (below any day header) began on the screen. The first
+    // of them still listed at its time keeps that place; none at the very top of the list.
+    struct ReadMark {
+        QString guid;
+        QDateTime time;
+        int chargeTop = 0;
+    };
+    std::vector<ReadMark> _readMarks;
+    // True while the rows change and the place is put back: the scroll bar's moves meanwhile are no
+    // reader's.
+    bool _placing = false;
 };

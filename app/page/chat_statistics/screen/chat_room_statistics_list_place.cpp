@@ -1,40 +1,28 @@
-// Where the statistics list keeps the user's place: the row read at the top of the list stays where
-// it was on the screen when the rows change around it.
+// Where the statistics list keeps the user's place: the charge read at the top of the list stays
+// where it was on the screen when the rows change around it.
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 
+#include <QHash>
 #include <QListView>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QStyleOptionViewItem>
 
 #include <algorithm>
 
 namespace {
 
-// Where row `row` begins in the rows' column: the heights of the rows above it, as the card measures
-// them (the view lays its rows out one under the other, without spacing, only later).
-int statisticsRowTop(const QListView* view, const StatisticalListItemCard* card, const QAbstractItemModel* model,
-                     int row) {
-    QStyleOptionViewItem option;
-    option.widget = view;
-    option.rect = QRect(0, 0, view->viewport()->width(), 0);
-    int top = 0;
-    for (int i = 0; i < row; ++i) {
-        top += card->sizeHint(option, model->index(i, 0)).height();
-    }
-    return top;
+std::optional<QDateTime> readTime(const ChatMessageItem& message) {
+    return message.chargeItem() ? std::optional<QDateTime>(message.chargeItem()->chargeUTCTime()) : std::nullopt;
 }
 
 }  // namespace
 
 void ChatRoomStatisticsList::reload() {
     // Taken before the rows change: the rows read the controller's list, which has changed already.
-    const QString readGuid = _readGuid;
-    const int readTop = _readTop;
-    QScrollBar* bar = _view->verticalScrollBar();
-    const int position = bar->value();
+    const std::vector<ReadMark> marks = _readMarks;
+    _placing = true;
     _card->setSwipedRow(-1);
     _card->refresh(this);
     // The row the keys were on stays current where it is now, while it is listed.
@@ -42,31 +30,52 @@ void ChatRoomStatisticsList::reload() {
     _model->reload();
     _restoreCurrent(current);
     _pages->setCurrentIndex(!_controller->chargeList ? 0 : _controller->chargeList->empty() ? 1 : 2);
-    const auto& list = _controller->chargeList;
-    const auto read = list ? std::find_if(list->begin(), list->end(),
-                                          [&readGuid](const ChatMessageItem& m) { return m.guid() == readGuid; })
-                           : std::vector<ChatMessageItem>::const_iterator();
-    if (readGuid.isEmpty() || !list || read == list->end()) {
-        _readGuid.clear();
-        return;
+    // The first charge noted that is still listed at the time it had: a charge moved to another
+    // time is listed elsewhere now, and the place is where it was, among its neighbours.
+    QHash<QString, int> listed;
+    for (int i = 0; i < _model->rowCount(); ++i) {
+        listed.insert(_model->messageAt(i)->guid(), i);
     }
-    // The read row where it was on the screen, whatever changed above it.
-    const int row = int(read - list->begin());
-    const int wanted = statisticsRowTop(_view, _card, _model, row) - readTop;
-    if (wanted != position) {
-        bar->setMaximum(std::max(bar->maximum(), wanted));
-        bar->setValue(wanted);
+    int row = -1;
+    const ReadMark* mark = nullptr;
+    for (const ReadMark& noted : marks) {
+        const auto found = listed.constFind(noted.guid);
+        if (found != listed.cend() && readTime(*_model->messageAt(*found)) == noted.time) {
+            row = *found;
+            mark = &noted;
+            break;
+        }
     }
-    _readGuid = readGuid;
-    _readTop = readTop;
+    if (mark != nullptr) {
+        // Every row laid out now, not batch by batch later: a layout of the first rows alone would
+        // cut the scroll range short of the place and move the rows read.
+        _view->setLayoutMode(QListView::SinglePass);
+        _view->doItemsLayout();
+        _view->setLayoutMode(QListView::Batched);
+        // The charge, not its row: a day header that comes or goes above it moves nothing read.
+        const int chargeTop = _view->visualRect(_model->index(row, 0)).top() + _card->headerHeight(row);
+        QScrollBar* bar = _view->verticalScrollBar();
+        bar->setValue(bar->value() + chargeTop - mark->chargeTop);
+    }
+    _placing = false;
+    // The neighbours noted anew where they are now; none of them listed, the place is lost.
+    _readMarks.clear();
+    if (mark != nullptr) {
+        _noteReadRow();
+    }
 }
 
 void ChatRoomStatisticsList::_noteReadRow() {
     const int rows = _model->rowCount();
-    if (rows == 0 || _view->visualRect(_model->index(0, 0)).height() == 0) {
-        return;  // not laid out yet: the place noted last still holds
+    if (_placing || rows == 0 || !_model->inStep() || _view->visualRect(_model->index(0, 0)).height() == 0) {
+        return;  // not laid out yet, or the rows shown are not the list's yet: the place noted last holds
     }
-    // The first row whose bottom is in sight, found by the rows' places.
+    _readMarks.clear();
+    if (_view->verticalScrollBar()->value() == 0) {
+        return;  // at the very top: rows that come above show
+    }
+    // The first row whose charge is in sight (the bottom of a row is its charge's), found by the
+    // rows' places.
     int first = 0;
     int end = rows;
     while (first < end) {
@@ -77,7 +86,22 @@ void ChatRoomStatisticsList::_noteReadRow() {
             end = middle;
         }
     }
-    const ChatMessageItem* message = _model->messageAt(first);
-    _readGuid = message != nullptr ? message->guid() : QString();
-    _readTop = message != nullptr ? _view->visualRect(_model->index(first, 0)).top() : 0;
+    const auto note = [this](int row) {
+        const ChatMessageItem* message = _model->messageAt(row);
+        if (message != nullptr && message->chargeItem()) {
+            _readMarks.push_back({message->guid(), message->chargeItem()->chargeUTCTime(),
+                                  _view->visualRect(_model->index(row, 0)).top() + _card->headerHeight(row)});
+        }
+    };
+    // The rows in sight top down, then the last one above them.
+    const int height = _view->viewport()->height();
+    for (int row = first; row < rows; ++row) {
+        note(row);
+        if (_view->visualRect(_model->index(row, 0)).bottom() >= height) {
+            break;
+        }
+    }
+    if (first > 0) {
+        note(first - 1);
+    }
 }

@@ -88,9 +88,12 @@ void StatisticsListModel::reload() {
     endResetModel();
 }
 
+bool StatisticsListModel::inStep() const {
+    return _controller->chargeList && _startsGroup.size() == _controller->chargeList->size();
+}
+
 const ChargeOverviewController::DayGroup* StatisticsListModel::_groupStartingAt(int row, bool& known) const {
-    known = _controller->chargeList && _startsGroup.size() == _controller->chargeList->size() && row >= 0 &&
-            row < static_cast<int>(_startsGroup.size());
+    known = inStep() && row >= 0 && row < static_cast<int>(_startsGroup.size());
     if (!known) {
         return nullptr;
     }
