@@ -16,8 +16,10 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStandardPaths>
+#include <QStyleHints>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -264,6 +266,7 @@ void PageStack::_keysToFirstField(PageRoute* route) {
 void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     _routes.removeOne(route);
     _closingPress = _lastPress;
+    _closingPressAt = _lastPressAt;
     QWidget* host = hostOf(route);
     const bool framed = route->isOverlay();
     // The window's own focus widget: it holds while another window (a popup) is active.
@@ -474,18 +477,26 @@ bool PageStack::_holdsBackPress(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonRelease) {
         return std::exchange(_heldBackPress, false);
     }
-    const quint64 at = static_cast<QMouseEvent*>(event)->timestamp();
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const quint64 at = press->timestamp();
     if (at == 0) {
         return false;
     }
     const auto interval = quint64(std::max(0, QApplication::doubleClickInterval()));
-    if (_closingPress != 0 && at >= _closingPress && at - _closingPress < interval) {
+    // Departure: held by its time alone, any press soon after a close was lost, also one far from
+    // the closing click (the consent tick pressed just after "Agree" took no click); only the rest of
+    // a double click, where it began, is held.
+    const QPointF moved = press->globalPosition() - _closingPressAt;
+    const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    if (_closingPress != 0 && at >= _closingPress && at - _closingPress < interval &&
+        std::max(std::abs(moved.x()), std::abs(moved.y())) <= reach) {
         _heldBackPress = true;
         return true;
     }
     _closingPress = 0;
     _heldBackPress = false;
     _lastPress = at;
+    _lastPressAt = press->globalPosition();
     return false;
 }
 

@@ -104,9 +104,11 @@ public:
 
     // A route that closes takes the rest of the click sequence that closed it with it: a press
     // inside the stack within the double-click interval of the last press before the close (by the
-    // events' own time stamps) reaches nothing, and neither does its release. A quick second click on
-    // a Delete that closed its page never lands on the row that has moved up under the pointer.
-    // Presses without a time stamp (0) are never held back.
+    // events' own time stamps) and within the double-click distance of it reaches nothing, and
+    // neither does its release. A quick second click on a Delete that closed its page never lands on
+    // the row that has moved up under the pointer; a click of its own elsewhere (the consent tick
+    // just after "Agree") is no part of that sequence and reaches its control. Presses without a time
+    // stamp (0) are never held back.
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -157,6 +159,9 @@ private:
     // while the presses after it are held back (0: none).
     quint64 _lastPress = 0;
     quint64 _closingPress = 0;
+    // Where (on the screen) those presses were.
+    QPointF _lastPressAt;
+    QPointF _closingPressAt;
     bool _heldBackPress = false;
     bool _holdsBackPress(QObject* watched, QEvent* event);
 };

@@ -14,6 +14,7 @@
 #include "tests/app/core/controller/chat/chat_peer.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/own_click.h"
 #include "tests/support/stack_window.h"
 
 #include <QApplication>
@@ -219,17 +220,6 @@ protected:
     }
 };
 
-// A click as the window system delivers it: press and release with their time stamps (ms).
-void clickAt(QWidget* widget, QPoint at, quint64 pressedAt) {
-    for (const auto& [type, time] : {std::pair{QEvent::MouseButtonPress, pressedAt},
-                                     std::pair{QEvent::MouseButtonRelease, pressedAt + 60}}) {
-        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        event.setTimestamp(time);
-        QApplication::sendEvent(widget, &event);
-    }
-}
-
 }  // namespace
 
 TEST(ChargeDetailServerTest, AQuickSecondClickAfterTheDeleteClosedTheDetailReachesNothingBelow) {
@@ -257,15 +247,15 @@ TEST(ChargeDetailServerTest, AQuickSecondClickAfterTheDeleteClosedTheDetailReach
         const QPoint inStack = window.stack()->mapFromGlobal(remove->mapToGlobal(remove->rect().center()));
         const QPoint onBelow = below->mapFrom(window.stack(), inStack);
 
-        clickAt(remove, remove->rect().center(), 10'000);
+        stampedClick(remove, remove->rect().center(), 10'000);
         ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
         // The second click of a double click, where Delete was: the page below takes none of it.
         QWidget* under = window.stack()->childAt(inStack);
         ASSERT_TRUE(under == below || below->isAncestorOf(under));
-        clickAt(below, onBelow, 10'000 + 200);
+        stampedClick(below, onBelow, 10'000 + 200);
         EXPECT_EQ(below->presses, 0);
         // A click of its own, after the double-click interval, reaches it.
-        clickAt(below, onBelow, 10'000 + 200 + quint64(QApplication::doubleClickInterval()) + 100);
+        stampedClick(below, onBelow, 10'000 + 200 + quint64(QApplication::doubleClickInterval()) + 100);
         EXPECT_EQ(below->presses, 1);
         EXPECT_EQ(w.world.server.http().requestsTo("/api/chat/message/delete").size(), 1U);
     }
