@@ -317,17 +317,27 @@ RouteResult PageStack::push(PageRoute* route) {
     return result;
 }
 
-RouteResult PageStack::insertAbove(PageRoute* below, PageRoute* route) {
+RouteResult PageStack::insertAbove(PageRoute* below, PageRoute* route, QWidget* opener) {
     const qsizetype index = _routes.indexOf(below);
     if (index < 0) {
         route->deleteLater();
         return {};
     }
+    // Where the keys were as the page came (often inside what moved into it) is no place in
+    // `below` to give them back to; the opener named is.
+    const auto named = [&] {
+        if (KeyPlace place = KeyPlace::of(opener, hostOf(below)); place.isSet()) {
+            _openers.insert(route, {below, std::move(place)});
+        }
+    };
     if (below == top()) {
-        return _pushOnTop(route);
+        RouteResult pushed = _pushOnTop(route);
+        named();
+        return pushed;
     }
     RouteResult result = route->result();
     _insert(route, index + 1);
+    named();
     _notify([&](NavigatorObserver& o) { o.didInsert(route, below); });
     return result;
 }

@@ -65,7 +65,9 @@ public:
     // beside the home list). On top when `below` is the top route (observers hear of a push), else
     // under the routes above `below` (they hear of an insert). Built below the top, the page reads
     // no route parameters: it is handed what it shows. Null when `below` is not on the stack.
-    RouteResult insertAbove(PageRoute* below, PageRoute* route);
+    // `opener`, a control of `below` (the row the page stands for), takes the keys back when the
+    // page closes with them, as if it had opened the page.
+    RouteResult insertAbove(PageRoute* below, PageRoute* route, QWidget* opener = nullptr);
     // Closes the top route with `result`. The last route stays: the window is never left empty.
     bool pop(const QVariant& result = {});
     // Closes `route` with `result` wherever it is on the stack (a dialog whose own timer or button
