@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QObject>
 #include <QTest>
 #include <QWidget>
+
+#include <utility>
 
 // Clicks `widget` as a person would and tells whether the widget was destroyed while its own click
 // was still being handled (a handler that rebuilds the widget's row and deletes it at once: the click
@@ -18,4 +22,16 @@ inline bool destroyedByItsOwnClick(QWidget* widget) {
     inClick = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return destroyedInClick;
+}
+
+// A click as the window system delivers it: press and release with their time stamps (ms), so that
+// what counts presses by their time (a double click) sees them as a person's.
+inline void stampedClick(QWidget* widget, QPoint at, quint64 pressedAt) {
+    for (const auto& [type, time] : {std::pair{QEvent::MouseButtonPress, pressedAt},
+                                     std::pair{QEvent::MouseButtonRelease, pressedAt + 60}}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(widget, &event);
+    }
 }

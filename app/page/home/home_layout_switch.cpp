@@ -5,6 +5,8 @@
 
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/tab_home_page.h"
 #include "app/page/home/home_state.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
@@ -137,7 +139,14 @@ void MyHomePage::_paneRoomToPage(qint64 familyId) {
             return new ChatRoomPage(context, familyId, QStringLiteral("group"), parent, true);
         }),
         true);
-    stack->insertAbove(home, route);
+    // Escape from the room's page gives the keys to the ledger's row, as when the row opened it.
+    HomeLedgerCard* row = nullptr;
+    for (HomeLedgerCard* card : _tabHome != nullptr ? _tabHome->cards() : QList<HomeLedgerCard*>{}) {
+        if (card->ledger() != nullptr && card->ledger()->familyId() == familyId) {
+            row = card;
+        }
+    }
+    stack->insertAbove(home, route, row);
 }
 
 qint64 MyHomePage::_roomPagesToPane() {

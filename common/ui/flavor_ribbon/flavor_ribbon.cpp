@@ -180,6 +180,17 @@ bool FlavorRibbon::_isControl(const QWidget* widget) const {
     if (widget->inherits("QAbstractButton") || pointing) {
         return true;
     }
+    // A Tab stop of its own, of any size (a wide card the keys choose, with its ring): not a page or
+    // a list, which holds the stops or scrolls what it shows.
+    if ((widget->focusPolicy() & Qt::TabFocus) != 0 && !widget->inherits("QAbstractScrollArea")) {
+        const auto inside = widget->findChildren<QWidget*>();
+        const bool holdsStops = std::any_of(inside.cbegin(), inside.cend(), [](const QWidget* child) {
+            return (child->focusPolicy() & Qt::TabFocus) != 0 && !child->isWindow() && child->isVisible();
+        });
+        if (!holdsStops) {
+            return true;
+        }
+    }
     // Taken by keys: a control, not a page or list that merely reaches into the corner.
     const QSize size = widget->size();
     return widget->focusPolicy() != Qt::NoFocus && std::max(size.width(), size.height()) <= 4 * cornerReach();
@@ -190,18 +201,22 @@ bool FlavorRibbon::_controlBeneath() const {
     if (parent == nullptr) {
         return false;
     }
-    // Points along the band's middle line, in the parent; childAt passes over the ribbon itself
-    // (it lets the mouse through).
-    const double chord = centreLineDistance() * std::sqrt(2.0);
+    // Points across the whole band, along its middle line and just inside both its edges, in the
+    // parent: a control that only reaches into the band's edge (a card's corner) is crossed too.
+    // childAt passes over the ribbon itself (it lets the mouse through).
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (const double share : {0.2, 0.5, 0.8}) {
-        const double fromSide = chord * share;
-        const QPoint point(int(rtl ? parent->width() - 1 - fromSide : fromSide),
-                           int(parent->height() - 1 - (chord - fromSide)));
-        for (const QWidget* widget = parent->childAt(point); widget != nullptr && widget != parent;
-             widget = widget->parentWidget()) {
-            if (_isControl(widget)) {
-                return true;
+    const double halfBand = (kBandHeight / 2 - 1) * std::sqrt(2.0);
+    const double middle = centreLineDistance() * std::sqrt(2.0);
+    for (const double chord : {middle - halfBand, middle, middle + halfBand}) {
+        for (int step = 0; step <= 24; ++step) {
+            const double fromSide = chord * step / 24.0;
+            const QPoint point(int(rtl ? parent->width() - 1 - fromSide : fromSide),
+                               int(parent->height() - 1 - (chord - fromSide)));
+            for (const QWidget* widget = parent->childAt(point); widget != nullptr && widget != parent;
+                 widget = widget->parentWidget()) {
+                if (_isControl(widget)) {
+                    return true;
+                }
             }
         }
     }

@@ -16,8 +16,10 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStandardPaths>
+#include <QStyleHints>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -264,6 +266,7 @@ void PageStack::_keysToFirstField(PageRoute* route) {
 void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     _routes.removeOne(route);
     _closingPress = _lastPress;
+    _closingPressAt = _lastPressAt;
     QWidget* host = hostOf(route);
     const bool framed = route->isOverlay();
     // The window's own focus widget: it holds while another window (a popup) is active.
@@ -314,17 +317,27 @@ RouteResult PageStack::push(PageRoute* route) {
     return result;
 }
 
-RouteResult PageStack::insertAbove(PageRoute* below, PageRoute* route) {
+RouteResult PageStack::insertAbove(PageRoute* below, PageRoute* route, QWidget* opener) {
     const qsizetype index = _routes.indexOf(below);
     if (index < 0) {
         route->deleteLater();
         return {};
     }
+    // Where the keys were as the page came (often inside what moved into it) is no place in
+    // `below` to give them back to; the opener named is.
+    const auto named = [&] {
+        if (KeyPlace place = KeyPlace::of(opener, hostOf(below)); place.isSet()) {
+            _openers.insert(route, {below, std::move(place)});
+        }
+    };
     if (below == top()) {
-        return _pushOnTop(route);
+        RouteResult pushed = _pushOnTop(route);
+        named();
+        return pushed;
     }
     RouteResult result = route->result();
     _insert(route, index + 1);
+    named();
     _notify([&](NavigatorObserver& o) { o.didInsert(route, below); });
     return result;
 }
@@ -474,18 +487,26 @@ bool PageStack::_holdsBackPress(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonRelease) {
         return std::exchange(_heldBackPress, false);
     }
-    const quint64 at = static_cast<QMouseEvent*>(event)->timestamp();
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const quint64 at = press->timestamp();
     if (at == 0) {
         return false;
     }
     const auto interval = quint64(std::max(0, QApplication::doubleClickInterval()));
-    if (_closingPress != 0 && at >= _closingPress && at - _closingPress < interval) {
+    // Departure: held by its time alone, any press soon after a close was lost, also one far from
+    // the closing click (the consent tick pressed just after "Agree" took no click); only the rest of
+    // a double click, where it began, is held.
+    const QPointF moved = press->globalPosition() - _closingPressAt;
+    const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    if (_closingPress != 0 && at >= _closingPress && at - _closingPress < interval &&
+        std::max(std::abs(moved.x()), std::abs(moved.y())) <= reach) {
         _heldBackPress = true;
         return true;
     }
     _closingPress = 0;
     _heldBackPress = false;
     _lastPress = at;
+    _lastPressAt = press->globalPosition();
     return false;
 }
 

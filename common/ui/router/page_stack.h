@@ -65,7 +65,9 @@ public:
     // beside the home list). On top when `below` is the top route (observers hear of a push), else
     // under the routes above `below` (they hear of an insert). Built below the top, the page reads
     // no route parameters: it is handed what it shows. Null when `below` is not on the stack.
-    RouteResult insertAbove(PageRoute* below, PageRoute* route);
+    // `opener`, a control of `below` (the row the page stands for), takes the keys back when the
+    // page closes with them, as if it had opened the page.
+    RouteResult insertAbove(PageRoute* below, PageRoute* route, QWidget* opener = nullptr);
     // Closes the top route with `result`. The last route stays: the window is never left empty.
     bool pop(const QVariant& result = {});
     // Closes `route` with `result` wherever it is on the stack (a dialog whose own timer or button
@@ -104,9 +106,11 @@ public:
 
     // A route that closes takes the rest of the click sequence that closed it with it: a press
     // inside the stack within the double-click interval of the last press before the close (by the
-    // events' own time stamps) reaches nothing, and neither does its release. A quick second click on
-    // a Delete that closed its page never lands on the row that has moved up under the pointer.
-    // Presses without a time stamp (0) are never held back.
+    // events' own time stamps) and within the double-click distance of it reaches nothing, and
+    // neither does its release. A quick second click on a Delete that closed its page never lands on
+    // the row that has moved up under the pointer; a click of its own elsewhere (the consent tick
+    // just after "Agree") is no part of that sequence and reaches its control. Presses without a time
+    // stamp (0) are never held back.
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -157,6 +161,9 @@ private:
     // while the presses after it are held back (0: none).
     quint64 _lastPress = 0;
     quint64 _closingPress = 0;
+    // Where (on the screen) those presses were.
+    QPointF _lastPressAt;
+    QPointF _closingPressAt;
     bool _heldBackPress = false;
     bool _holdsBackPress(QObject* watched, QEvent* event);
 };

@@ -41,14 +41,17 @@ QList<QWidget*> KeyPlace::stopsIn(const QWidget* scope) {
 }
 
 KeyPlace KeyPlace::in(QWidget* scope) {
+    return of(scope != nullptr ? scope->window()->focusWidget() : nullptr, scope);
+}
+
+KeyPlace KeyPlace::of(QWidget* control, QWidget* scope) {
     KeyPlace place;
-    QWidget* focus = scope != nullptr ? scope->window()->focusWidget() : nullptr;
-    if (focus == nullptr || (focus != scope && !scope->isAncestorOf(focus))) {
+    if (control == nullptr || scope == nullptr || (control != scope && !scope->isAncestorOf(control))) {
         return place;
     }
     place._scope = scope;
-    place._control = focus;
-    place._index = std::max(0, int(stopsIn(scope).indexOf(focus)));
+    place._control = control;
+    place._index = std::max(0, int(stopsIn(scope).indexOf(control)));
     return place;
 }
 

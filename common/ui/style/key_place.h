@@ -16,6 +16,9 @@ public:
     // otherwise. A control that is no Tab stop of its own (a field behind its proxy, a page holding the
     // keys) counts as the first stop.
     static KeyPlace in(QWidget* scope);
+    // The place of `control` inside `scope`, wherever the keys are now; an empty place when it is
+    // not inside it.
+    static KeyPlace of(QWidget* control, QWidget* scope);
 
     bool isSet() const { return _index >= 0; }
     int index() const { return _index; }

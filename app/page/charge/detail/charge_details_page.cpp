@@ -19,6 +19,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
@@ -349,6 +350,12 @@ QCoro::Task<void> ChargeDetailsPage::gotoEdit() {
     if (_busy || !isChargeItem()) {
         co_return;
     }
+    const KeyPlace keys = KeyPlace::in(this);
+    co_await _life.guard(_edit());
+    _keysBack(keys);
+}
+
+QCoro::Task<void> ChargeDetailsPage::_edit() {
     const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
     const ChatMessageItem message = *_message;
     if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, _room.get())) {
@@ -370,11 +377,30 @@ QCoro::Task<void> ChargeDetailsPage::gotoDelete() {
     if (_busy || !isChargeItem()) {
         co_return;
     }
-    const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
-    const LifeToken alive = _life.token();
-    const bool deleted = co_await showChargeDeleteDialog(_chat, *_message, nullptr, _room);
-    if (alive && deleted) {
+    const KeyPlace keys = KeyPlace::in(this);
+    bool deleted = false;
+    {
+        const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
+        const LifeToken alive = _life.token();
+        deleted = co_await showChargeDeleteDialog(_chat, *_message, nullptr, _room);
+        if (!alive) {
+            co_return;
+        }
+    }
+    if (deleted) {
         _closeRoute();
+    } else {
+        _keysBack(keys);
+    }
+}
+
+void ChargeDetailsPage::_keysBack(const KeyPlace& keys) {
+    // The sheet or dialog closed while the bar was busy (a busy half takes no keys) and the card may
+    // have been made anew since: the keys go back to the half that started it, unless the user has
+    // taken them elsewhere meanwhile.
+    QWidget* focus = window()->focusWidget();
+    if (keys.isSet() && (focus == nullptr || !focus->isVisible() || focus == this || isAncestorOf(focus))) {
+        keys.restore();
     }
 }
 

@@ -24,6 +24,7 @@ class UserController;
 class ChatController;
 class ChargeChangeLogView;
 class ChatRoomInfo;
+class KeyPlace;
 class PullToRefresh;
 class QVBoxLayout;
 class UrlImage;
@@ -131,6 +132,8 @@ private:
                  std::optional<StatisticsFilterData> filter = std::nullopt);
     int _deviceOffsetMinutes() const;
     void _setBusy(bool busy);
+    QCoro::Task<void> _edit();
+    void _keysBack(const KeyPlace& keys);
     void _closeRoute();
 
     std::optional<ChatMessageItem> _message;

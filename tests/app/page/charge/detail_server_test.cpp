@@ -13,13 +13,17 @@
 #include "common/ui/router/route_map_base.h"
 #include "tests/app/core/controller/chat/chat_peer.h"
 #include "tests/app/core/controller/chat/chat_world.h"
+#include "common/ui/style/focus_ring.h"
+#include "tests/support/keyboard_user.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/own_click.h"
 #include "tests/support/stack_window.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace chat_test;
@@ -170,6 +174,68 @@ TEST(ChargeDetailServerTest, TwoQuickTapsOnDeleteDeleteOnceAndCloseThePage) {
     }
 }
 
+// The page of Alice's charge opened by its route, once it has loaded; null when it did not.
+ChargeDetailsPage* openLoadedDetail(DetailWorld& w, StackWindow& window) {
+    RouteMap::gotoChargeDetailPage(QVariant::fromValue(w.sent()), w.sent().dbId(), std::nullopt, w.world.home);
+    flushEvents();
+    auto* page = window.shown<ChargeDetailsPage>();
+    if (page == nullptr || !waitUntil([&] { return page->status().value() == RefreshResult::success; })) {
+        return nullptr;
+    }
+    return page;
+}
+
+// The half of the Edit/Delete bar that takes the keys, by its word.
+QWidget* barHalf(ChargeDetailsPage* page, const QString& word) {
+    for (QLabel* label : page->actionBar()->findChildren<QLabel*>()) {
+        if (label->text() == word) {
+            for (QWidget* at = label; at != nullptr; at = at->parentWidget()) {
+                if ((at->focusPolicy() & Qt::TabFocus) != 0) {
+                    return at;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Edit pressed by the keys opens the editor's sheet; when it closes, saved (the card is made anew with
+// the server's copy) or not, the keys are on Edit again with the ring.
+TEST(ChargeDetailServerTest, TheKeysComeBackToEditWhenItsSheetCloses) {
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "cancelled");
+        DetailWorld w;
+        DetailRoutes routes;
+        StackWindow window(QSize(420, 800));
+        ChargeEditorLauncher launcher;
+        int edits = 0;
+        PageStack* stack = window.stack();
+        launcher.open = [&edits, stack, saved](ChatMessageItem) -> QCoro::Task<bool> {
+            ++edits;
+            // The sheet takes the keys, then closes.
+            stack->push(new PageRoute(RouteKind::bottomSheet, QStringLiteral("/editor"), {},
+                                      std::function<QWidget*()>([] { return new QPushButton(QStringLiteral("0")); }), false));
+            flushEvents();
+            stack->pop();
+            co_return saved;
+        };
+        ScopedService<ChargeEditorLauncher> editor{std::make_shared<ChargeEditorLauncher>(launcher)};
+        ChargeDetailsPage* page = openLoadedDetail(w, window);
+        ASSERT_NE(page, nullptr);
+        QPointer<QWidget> bar = page->actionBar();
+        KeyboardUser keys(window.window());
+        ASSERT_TRUE(keys.tabTo(barHalf(page, QStringLiteral("编辑"))));
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return edits == 1 && page->actionBar() != nullptr && page->actionBar()->isEnabled() && (!saved || bar == nullptr);
+        }));
+        flushEvents();
+        QWidget* edit = barHalf(page, QStringLiteral("编辑"));
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(FocusRing::shownOn(), edit);
+    }
+}
+
 TEST(ChargeDetailServerTest, WhileADeleteRunsDeleteAndEditTakeNoTap) {
     DetailWorld w;
     DetailRoutes routes;
@@ -181,11 +247,8 @@ TEST(ChargeDetailServerTest, WhileADeleteRunsDeleteAndEditTakeNoTap) {
         co_return false;
     };
     ScopedService<ChargeEditorLauncher> editor{std::make_shared<ChargeEditorLauncher>(launcher)};
-    RouteMap::gotoChargeDetailPage(QVariant::fromValue(w.sent()), w.sent().dbId(), std::nullopt, w.world.home);
-    flushEvents();
-    auto* page = window.shown<ChargeDetailsPage>();
+    ChargeDetailsPage* page = openLoadedDetail(w, window);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->status().value() == RefreshResult::success; }));
     QPointer<QWidget> bar = page->actionBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isEnabled());
@@ -219,17 +282,6 @@ protected:
     }
 };
 
-// A click as the window system delivers it: press and release with their time stamps (ms).
-void clickAt(QWidget* widget, QPoint at, quint64 pressedAt) {
-    for (const auto& [type, time] : {std::pair{QEvent::MouseButtonPress, pressedAt},
-                                     std::pair{QEvent::MouseButtonRelease, pressedAt + 60}}) {
-        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        event.setTimestamp(time);
-        QApplication::sendEvent(widget, &event);
-    }
-}
-
 }  // namespace
 
 TEST(ChargeDetailServerTest, AQuickSecondClickAfterTheDeleteClosedTheDetailReachesNothingBelow) {
@@ -257,15 +309,15 @@ TEST(ChargeDetailServerTest, AQuickSecondClickAfterTheDeleteClosedTheDetailReach
         const QPoint inStack = window.stack()->mapFromGlobal(remove->mapToGlobal(remove->rect().center()));
         const QPoint onBelow = below->mapFrom(window.stack(), inStack);
 
-        clickAt(remove, remove->rect().center(), 10'000);
+        stampedClick(remove, remove->rect().center(), 10'000);
         ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
         // The second click of a double click, where Delete was: the page below takes none of it.
         QWidget* under = window.stack()->childAt(inStack);
         ASSERT_TRUE(under == below || below->isAncestorOf(under));
-        clickAt(below, onBelow, 10'000 + 200);
+        stampedClick(below, onBelow, 10'000 + 200);
         EXPECT_EQ(below->presses, 0);
         // A click of its own, after the double-click interval, reaches it.
-        clickAt(below, onBelow, 10'000 + 200 + quint64(QApplication::doubleClickInterval()) + 100);
+        stampedClick(below, onBelow, 10'000 + 200 + quint64(QApplication::doubleClickInterval()) + 100);
         EXPECT_EQ(below->presses, 1);
         EXPECT_EQ(w.world.server.http().requestsTo("/api/chat/message/delete").size(), 1U);
     }

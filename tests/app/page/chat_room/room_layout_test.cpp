@@ -10,11 +10,14 @@
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/home/home_ledger_card.h"
 #include "app/page/home/tab_home_page.h"
+#include "common/ui/style/focus_ring.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/shared_preference_utils.h"
+#include "tests/support/keyboard_user.h"
 
 using namespace chat_room_page_test;
 
@@ -171,6 +174,40 @@ TEST_F(RoomLayoutTest, ARoomOpenedNarrowShowsItsBackArrowAtOnce) {
     const QWidget* title = room->appBar()->titleView();
     EXPECT_GE(title->x(), AppBarNormal::kLeadingWidth);
     EXPECT_NEAR(title->geometry().center().x(), room->width() / 2, 2);
+}
+
+// Escape from the room's page gives the keys back to the ledger's row, ringed: the room opened from
+// the row in the narrow window, and the room opened beside the list in the wide one that became its
+// own page as the window narrowed.
+TEST_F(RoomLayoutTest, EscapeFromTheRoomGivesTheKeysToItsLedgersRow) {
+    for (const QSize opened : {QSize(420, 800), QSize(1280, 720)}) {
+        SCOPED_TRACE(opened.width());
+        LayoutHomeState state(*client->chat);
+        StackWindow window(opened, [&] { return new MyHomePage(registryContext(), state); });
+        PageStack& stack = *window.stack();
+        auto* home = window.shown<MyHomePage>();
+        ASSERT_NE(home, nullptr);
+        HomeLedgerCard* row = nullptr;
+        for (HomeLedgerCard* card : home->tabHome()->cards()) {
+            if (card->ledger() != nullptr && card->ledger()->familyId() == world.home) {
+                row = card;
+            }
+        }
+        ASSERT_NE(row, nullptr);
+        KeyboardUser keys(window.window());
+        ASSERT_TRUE(keys.tabTo(row));
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return client->chat->activeFamilyId() == world.home; }));
+        reshape(window, QSize(420, 800));
+        ASSERT_NE(roomOnTop(stack), nullptr);
+        // The first Escape may only put away what the room has current.
+        for (int i = 0; i < 3 && stack.routes().size() > 1; ++i) {
+            keys.press(Qt::Key_Escape);
+        }
+        ASSERT_EQ(layoutRoutes(stack), QStringList{QStringLiteral("/home")});
+        EXPECT_EQ(QApplication::focusWidget(), row);
+        EXPECT_EQ(FocusRing::shownOn(), row);
+    }
 }
 
 }  // namespace

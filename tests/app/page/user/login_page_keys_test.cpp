@@ -2,6 +2,7 @@
 // Tab reaches every control and the focus shows on it, and Enter in a field signs in.
 
 #include "tests/app/page/user/login_page_fixture.h"
+#include "tests/support/own_click.h"
 
 #include "common/ui/style/focus_ring.h"
 #include "common/ui/views/tap_area.h"
@@ -26,7 +27,51 @@ bool tabTo(QWidget* window, const QWidget* target) {
     return QApplication::focusWidget() == target;
 }
 
+void clickAt(QWidget* widget, QPoint at, quint64 pressedAt) {
+    stampedClick(widget, at, pressedAt);
+    flushEvents();
+}
+
 }  // namespace
+
+// The tick takes a click that comes soon after "Agree" closed the consent dialog with a click (the
+// code typed between them or not): a click elsewhere is no part of the click that closed the dialog.
+TEST_F(LoginPageTest, TheTickTakesAClickSoonAfterTheConsentDialogClosed) {
+    struct Case {
+        const char* name;
+        quint64 after;  // ms from the press on "Agree"
+        bool typeCode;
+    };
+    const quint64 interval = quint64(QApplication::doubleClickInterval());
+    const Case cases[] = {
+        {"at once", interval / 3, false},
+        {"after the code typed", interval * 2 / 3, true},
+        {"well after", interval * 3, true},
+    };
+    quint64 clock = 100'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivacyUtils::isAgreePrivacy().set(false);
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/login"));
+        flushEvents();
+        QApplication::setActiveWindow(&window);
+        settleLogin([this] { return consentDialog() != nullptr; });
+        ASSERT_NE(consentDialog(), nullptr);
+        QWidget* agree = consentDialog()->agreeButton();
+        clock += 10'000;
+        clickAt(agree, agree->rect().center(), clock);
+        ASSERT_EQ(consentDialog(), nullptr);
+        ASSERT_TRUE(PrivacyUtils::isAgreePrivacyValue());
+        if (c.typeCode) {
+            page()->codeField()->lineEdit()->setFocus();
+            QTest::keyClicks(page()->codeField()->lineEdit(), QString::fromLatin1(qbtest::kShortSmsCode));
+        }
+        auto* tick = page()->findChild<IconButtonCheckedCircle*>(QStringLiteral("privacyAgreeTick"));
+        ASSERT_NE(tick, nullptr);
+        clickAt(tick, tick->rect().center(), clock + c.after);
+        EXPECT_FALSE(PrivacyUtils::isAgreePrivacyValue()) << "the click on the tick was lost";
+    }
+}
 
 TEST_F(LoginPageTest, TheConsentDialogHoldsTheKeyboardUntilAnswered) {
     QApplication::setActiveWindow(&window);

@@ -126,6 +126,18 @@ TEST(FlavorRibbon, LeavesTheControlBeneathItReadableAndUsable) {
     wrapped->repaint();
     EXPECT_TRUE(cornerIsThePage()) << "the ribbon crosses the card beneath it";
     delete card;
+    // So is a wide card the keys choose (a Tab stop with its ring, no pointer of its own) whose
+    // corner only reaches into the band's outer edge.
+    auto* ribbon = wrapped->findChild<FlavorRibbon*>();
+    ASSERT_NE(ribbon, nullptr);
+    const int reach = int(ribbon->cornerReach());
+    auto* keyCard = new QWidget(root);
+    keyCard->setFocusPolicy(Qt::TabFocus);
+    keyCard->setGeometry(reach / 2, 0, 400, 300 - reach / 2 + 5);
+    keyCard->show();
+    wrapped->repaint();
+    EXPECT_TRUE(cornerIsThePage()) << "the ribbon crosses the corner of the card the keys choose";
+    delete keyCard;
     wrapped->repaint();
     ASSERT_FALSE(cornerIsThePage()) << "the ribbon is drawn over the bare corner at rest";
     // Over the bare corner it steps aside for the pointer, and comes back once it left.
