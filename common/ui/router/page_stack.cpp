@@ -493,9 +493,9 @@ bool PageStack::_holdsBackPress(QObject* watched, QEvent* event) {
         return false;
     }
     const auto interval = quint64(std::max(0, QApplication::doubleClickInterval()));
-    // Departure: held by its time alone, any press soon after a close was lost, also one far from
-    // the closing click (the consent tick pressed just after "Agree" took no click); only the rest of
-    // a double click, where it began, is held.
+    // Only the rest of a double click, where it began, is held: held by its time alone, any press
+    // soon after a close was lost, also one far from the closing click (a tick pressed just after
+    // the dialog's button closed it took no click).
     const QPointF moved = press->globalPosition() - _closingPressAt;
     const int reach = QGuiApplication::styleHints()->mouseDoubleClickDistance();
     if (_closingPress != 0 && at >= _closingPress && at - _closingPress < interval &&
