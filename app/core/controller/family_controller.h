@@ -331,6 +331,9 @@ private:
     // Ledgers the user is leaving, deleting or handing over from this client (by the mark of the
     // latest departure): their loss is no news.
     QHash<qint64, quint64> _departing;
+    // The user's member in each of those ledgers when the departure began (0 when unknown): listed
+    // again under another one, the user is back and a loss is news again.
+    QHash<qint64, qint64> _departedAs;
     quint64 _departures = 0;
     // Ledgers whose loss was handled, until a list or a detail gives them to the user again.
     QSet<qint64> _lost;

@@ -21,6 +21,8 @@ quint64 FamilyController::_markDeparting(qint64 familyId) {
     static constexpr int kDepartureNoticeMs = 30000;
     const quint64 mark = ++_departures;
     _departing.insert(familyId, mark);
+    const std::shared_ptr<ChatRoom> room = roomDirectory().find(familyId);
+    _departedAs.insert(familyId, room ? room->myMemberId() : 0);
     Clock::singleShot(kDepartureNoticeMs, this, [this, familyId, mark] { _unmarkDeparting(familyId, mark); });
     return mark;
 }
@@ -28,6 +30,7 @@ quint64 FamilyController::_markDeparting(qint64 familyId) {
 void FamilyController::_unmarkDeparting(qint64 familyId, quint64 mark) {
     if (_departing.value(familyId) == mark) {
         _departing.remove(familyId);
+        _departedAs.remove(familyId);
     }
 }
 
@@ -44,6 +47,14 @@ void FamilyController::_followListChange(const QList<std::shared_ptr<ChatRoom>>&
     for (const std::shared_ptr<ChatRoom>& room : families()) {
         if (!listedBefore.contains(room->familyId())) {
             _lost.remove(room->familyId());
+        }
+        // Joined again under a new member since leaving: a removal now is news, however soon. A list
+        // answered before the leave took effect still names the member of then and changes nothing.
+        const qint64 departedAs = _departedAs.value(room->familyId());
+        if (_departing.contains(room->familyId()) && departedAs > 0 && room->myMemberId() > 0 &&
+            room->myMemberId() != departedAs) {
+            _departing.remove(room->familyId());
+            _departedAs.remove(room->familyId());
         }
     }
     for (const auto& [familyId, name] : dropped) {

@@ -17,12 +17,47 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
+
+// One invitation dialog at a time. A list announced while one is open (an invitation pushed while the
+// user reads the ones found at start) waits for it: a second dialog on top would answer the first
+// one's invitations too, and the first, answered behind it, would then be refused by the server.
+// The list held is announced again once the open one is answered, so only what is still unanswered
+// is asked. Kept for the process, not the home page: a trip home makes a new one.
+struct HomeInvitationAsk {
+    bool open = false;
+    QPointer<FamilyController> heldFrom;
+    QList<FamilyResponseMemberInvitingMessage> held;
+};
+
+HomeInvitationAsk& homeInvitationAsk() {
+    static HomeInvitationAsk ask;
+    return ask;
+}
+
+// Ends the open ask, however its task ends, and hands on what came meanwhile.
+struct HomeInvitationAskEnd {
+    HomeInvitationAskEnd() = default;
+    HomeInvitationAskEnd(const HomeInvitationAskEnd&) = delete;
+    HomeInvitationAskEnd& operator=(const HomeInvitationAskEnd&) = delete;
+    ~HomeInvitationAskEnd() {
+        HomeInvitationAsk& ask = homeInvitationAsk();
+        ask.open = false;
+        const QPointer<FamilyController> from = std::exchange(ask.heldFrom, nullptr);
+        QList<FamilyResponseMemberInvitingMessage> held = std::exchange(ask.held, {});
+        if (!from.isNull() && !held.isEmpty()) {
+            QMetaObject::invokeMethod(
+                from.data(), [from, held = std::move(held)] { from->announceInvitations(held); }, Qt::QueuedConnection);
+        }
+    }
+};
 
 // Asks the user about the invitations and hands the answers in; what failed is told.
 QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families, QPointer<ChatController> chat,
                                         QList<FamilyResponseMemberInvitingMessage> invitations) {
+    const HomeInvitationAskEnd askEnd;
     const std::optional<InvitationAnswers> answers = co_await PageDialogs::askInvitations(std::move(invitations));
     if (!answers || families.isNull()) {
         co_return;
@@ -75,6 +110,13 @@ void followFamilyReports(FamilyController& families, ChatController* chat, QObje
     QObject::connect(&families, &FamilyController::invitationsWaiting, context,
                      [controller = QPointer<FamilyController>(&families), chat = QPointer<ChatController>(chat)](
                          const QList<FamilyResponseMemberInvitingMessage>& invitations) {
+                         HomeInvitationAsk& ask = homeInvitationAsk();
+                         if (ask.open) {
+                             ask.heldFrom = controller;
+                             ask.held = invitations;
+                             return;
+                         }
+                         ask.open = true;
                          startGuarded(homeAnswerInvitations(controller, chat, invitations),
                                       QStringLiteral("FamilyController.processMyInvitingMessage"));
                      });

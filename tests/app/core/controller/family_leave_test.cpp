@@ -85,6 +85,14 @@ void leaveTestRemoveAlice(api_test::ApiWorld& world) {
     });
 }
 
+// Alice joins the club again under a new member, as the server makes one on a return; true when
+// her list names it again.
+bool leaveTestJoinAgain(api_test::ApiWorld& world, FamilyController& controller) {
+    world.server.edit([&](qbtest::ServerState& s) { s.addMember(world.club, "Alice", world.alice, 0, 2); });
+    return runTask(controller.loadRemoteFamilies(true)).has_value() &&
+           listedOnly(controller.roomDirectory().find(world.club)) != nullptr;
+}
+
 // A leave the server refused leaves Alice a member: Bob's removal right after it is news to her.
 TEST_F(FamilyControllerTest, ARemovalAfterAFailedLeaveIsTold) {
     loadList();
@@ -104,9 +112,7 @@ TEST_F(FamilyControllerTest, ASecondLeaveSoonAfterTheFirstKeepsItsOwnWhile) {
     loadList();
     QSignalSpy lost(controller.get(), &FamilyController::familyLost);
     ASSERT_TRUE(runTask(controller->unfollowFamily(world.club)));
-    world.server.edit([&](qbtest::ServerState& s) { s.addMember(world.club, "Alice", world.alice, 0, 2); });
-    ASSERT_TRUE(runTask(controller->loadRemoteFamilies(true)));
-    ASSERT_NE(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
+    ASSERT_TRUE(leaveTestJoinAgain(world, *controller));
     clock.advance(20000);
 
     world.server.delayAnswers("/family/member/leave", std::chrono::milliseconds(300), 1);
@@ -120,11 +126,25 @@ TEST_F(FamilyControllerTest, ASecondLeaveSoonAfterTheFirstKeepsItsOwnWhile) {
     EXPECT_EQ(lost.size(), 0);
     // Its while over, a loss is news again: joined once more and removed by Bob.
     clock.advance(30000);
-    world.server.edit([&](qbtest::ServerState& s) { s.addMember(world.club, "Alice", world.alice, 0, 2); });
-    ASSERT_TRUE(runTask(controller->loadRemoteFamilies(true)));
+    ASSERT_TRUE(leaveTestJoinAgain(world, *controller));
     leaveTestRemoveAlice(world);
     EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
     EXPECT_EQ(lost.size(), 1);
+}
+
+// Alice leaves the club and joins it again at once (a new member of hers); Bob removes her 10 s
+// after her leave. Her own leave's while ends with her return: the removal is news, told once.
+TEST_F(FamilyControllerTest, ARemovalSoonAfterLeavingAndJoiningAgainIsTold) {
+    loadList();
+    QSignalSpy lost(controller.get(), &FamilyController::familyLost);
+    ASSERT_TRUE(runTask(controller->unfollowFamily(world.club)));
+    ASSERT_TRUE(leaveTestJoinAgain(world, *controller));
+    clock.advance(10000);
+    leaveTestRemoveAlice(world);
+    EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_EQ(lost.front().at(1).toString(), QStringLiteral("Club"));
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
 }
 
 // Alice leaves the club, by leaving or by letting go of her own member, and the server takes it, but

@@ -1,7 +1,9 @@
 // Inviting a person into a ledger and joining one: the invitation sheets as the family controller
 // opens them, the join page and the role page against the loopback server.
 
+#include "app/page/dialogs/invitation_dialog.h"
 #include "app/page/family/invite/invite_role_dialog.h"
+#include "app/page/home/home_family_reports.h"
 #include "app/page/family/invite/invite_role_to_platfrom_dialog.h"
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/join/join_choose_role_page.h"
@@ -100,6 +102,54 @@ TEST_F(FamilyPagesTest, InvitingIntoAMemberSendsItAndANumberWithoutAccountGetsTh
     settle([] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("inviteCode=")); });
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("/#/inviteAddFamily?inviteCode=")))
         << QGuiApplication::clipboard()->text().toStdString();
+}
+
+
+// An invitation pushed while Bob reads the ones found at start: the open dialog is answered first,
+// then only what is still unanswered is asked, so no invitation is answered twice (the server refuses
+// the second answer, "[40000]: 邀请已处理", over a ledger the user had just joined).
+TEST_F(FamilyPagesTest, AnInvitationPushedWhileTheDialogIsOpenIsAskedAfterItAlone) {
+    qint64 first = 0;
+    qint64 second = 0;
+    world.server.edit([&](qbtest::ServerState& s) {
+        first = s.addLedger("合租", "CNY", world.alice, "Alice 王");
+        s.addInvitation(first, s.memberIdOf(first, world.alice), kBobPhone, "一起记账", 0);
+    });
+    asBob();
+    const auto atStart = runTask(controller->myInvitingMessages());
+    ASSERT_TRUE(atStart.has_value());
+    ASSERT_EQ(atStart->size(), 1);
+    world.server.edit([&](qbtest::ServerState& s) {
+        second = s.addLedger("旅行", "CNY", world.alice, "Alice 王");
+        s.addInvitation(second, s.memberIdOf(second, world.alice), kBobPhone, "一起去旅行", 0);
+    });
+    const auto afterPush = runTask(controller->myInvitingMessages());
+    ASSERT_TRUE(afterPush.has_value());
+    ASSERT_EQ(afterPush->size(), 2);
+
+    QObject home;
+    followFamilyReports(*controller, registryContext().chat, &home);
+    std::vector<int> listed;
+    dialogs.hand = [&](QWidget* content) {
+        auto* invitation = joinFind<InvitationDialog>(content);
+        ASSERT_NE(invitation, nullptr);
+        listed.push_back(int(invitation->answers().size()));
+        if (listed.size() == 1) {
+            // The push comes while this dialog is open.
+            controller->announceInvitations(*afterPush);
+        }
+        invitation->confirm();
+    };
+    controller->announceInvitations(*atStart);
+    settle([&] {
+        return listedOnly(controller->roomDirectory().find(first)) != nullptr &&
+               listedOnly(controller->roomDirectory().find(second)) != nullptr;
+    });
+    EXPECT_EQ(listed, (std::vector<int>{1, 1}));
+    EXPECT_EQ(sent("/family/member/handleInvite"), 2u);
+    EXPECT_NE(listedOnly(controller->roomDirectory().find(first)), nullptr);
+    EXPECT_NE(listedOnly(controller->roomDirectory().find(second)), nullptr);
+    EXPECT_EQ(toasts(), std::vector<QString>{});
 }
 
 class FamilyJoinTest : public FamilyPagesTest {
