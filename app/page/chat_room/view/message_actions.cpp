@@ -16,10 +16,13 @@
 
 namespace {
 
-// The recall from the message's menu, started without awaiting: a failure the server gave is told.
+// The recall from the message's menu, started without awaiting: a failure is told once, in the
+// call's own words or, for a call that failed without any (a connection that timed out during a
+// network cut, an answer that was no envelope), as the delete tells it. Without those words the
+// overlay went and the message stayed as it was, with nothing said.
 QCoro::Task<void> messageActionsRecall(std::shared_ptr<ChatRoomController> roomController, ChatMessageItem message) {
     const MessageChangeResult recalled = co_await LoadingIndicator::during(roomController->doRecall(std::move(message)));
-    tellMessageChangeFailure(recalled);
+    tellMessageChangeFailure(recalled, S::current()->operationFailed());
 }
 
 }  // namespace

@@ -93,6 +93,36 @@ TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
     EXPECT_EQ(page->listView()->rowCount(), 2);
 }
 
+// A delete or recall whose call fails without words of its own (an answer that is no envelope, as a
+// connection timed out in a network cut) keeps the message and is told once all the same.
+TEST_F(ChatRoomPageTest, DeleteAndRecallThatFailWithoutWordsAreToldOnce) {
+    RoomLanguage english(QStringLiteral("en"));
+    auto page = makePage(world.home);
+    ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("keep me too"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+    flushEvents();
+    ASSERT_EQ(page->listView()->rowCount(), 2);
+    const struct {
+        OperationEnum action;
+        const char* path;
+    } cases[] = {{OperationEnum::delete_, "/chat/message/delete"}, {OperationEnum::recall, "/chat/message/recall"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        client->toasts->shown.clear();
+        world.server.failWithStatus(c.path, 500, "down");
+        const std::string asked = std::string("/api") + c.path;
+        page->openMessageMenu(1);
+        ASSERT_NE(currentMessageMenuPanel(), nullptr);
+        currentMessageMenuPanel()->choose(c.action);
+        ASSERT_TRUE(waitUntil([&] { return !client->toasts->texts().empty(); }));
+        spinMs(100);
+        flushEvents();
+        EXPECT_FALSE(world.server.http().requestsTo(asked).empty());
+        EXPECT_EQ(client->toasts->texts(), std::vector<QString>{S::current()->operationFailed()});
+        EXPECT_EQ(page->listView()->rowCount(), 2);
+    }
+}
+
 // The menu panel shows with a 100 ms fade.
 TEST_F(ChatRoomPageTest, TheMenuPanelFadesIn) {
     seedTexts(1);
