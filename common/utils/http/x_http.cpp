@@ -1,5 +1,7 @@
 #include "common/utils/http/x_http.h"
 
+#include "common/utils/locale/kit_texts.h"
+
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/json_depth.h"
@@ -294,6 +296,29 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
     eventBus().fireMessage<XEvent::httpErrorCode>(HttpErrorCode{result.code(), result.message(), call.token});
 }
 
+namespace {
+
+// The words a screen that started the call may show for a failed connection: what the network layer
+// was classified with (offline, unavailable), or that the connection or its answer timed out. A
+// timeout is what a call meets while the network is cut (the link is down and the connect attempt
+// runs out): with no words for it, a rename or recall started then failed with nothing said.
+QString connectionNoticeOf(const HttpFailure& failure) {
+    switch (failure.kind) {
+    case HttpFailureKind::connectionError:
+        return failure.message;
+    case HttpFailureKind::connectionTimeout:
+        return KitText::httpConnectTimeout.text();
+    case HttpFailureKind::sendTimeout:
+        return KitText::httpSendTimeout.text();
+    case HttpFailureKind::receiveTimeout:
+        return KitText::httpReceiveTimeout.text();
+    default:
+        return QString();
+    }
+}
+
+}  // namespace
+
 QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,
                                               nlohmann::ordered_json* query, RequestData data, XHttpOptions options) {
     const QString path = call.path;
@@ -372,7 +397,7 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
         Log::d(path + QStringLiteral(", ") + text);
         Log::e(text);
         call.end = XHttpCallEnd::transportFailure;
-        QString notice = failure.kind == HttpFailureKind::connectionError ? failure.message : QString();
+        QString notice = connectionNoticeOf(failure);
         call.failure = std::move(failure);
         co_return Exchange{std::nullopt, ApiErrorCode::transportFailure(), text, std::move(notice)};
     }

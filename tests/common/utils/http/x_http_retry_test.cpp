@@ -1,6 +1,7 @@
 // The signed HTTP client over a connection that fails: refused, dropped, redirected, silent or never
 // completed; which calls go again, when, and which never do.
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/ui/toast/error_report.h"
 #include "tests/common/utils/http/x_http_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -184,6 +185,7 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     EXPECT_EQ(timedOut.code(), QStringLiteral("-2000"));
     EXPECT_TRUE(timedOut.message().contains(QStringLiteral("[receiveTimeout]"))) << timedOut.message().toStdString();
     EXPECT_TRUE(timedOut.message().contains(QStringLiteral("-1响应超时")));
+    EXPECT_EQ(timedOut.connectionNotice(), KitText::httpReceiveTimeout.text());
     // The POST may have been taken: not sent again.
     spinFor(30);
     EXPECT_EQ(silent.requests.size(), 1);
@@ -400,7 +402,9 @@ TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
         EXPECT_EQ(response.code(), QStringLiteral("-2000"));
         EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
         EXPECT_TRUE(response.message().contains(QStringLiteral("-1连接超时")));
+        // Shown by nobody here; the screen that started such a call has words for it.
         EXPECT_TRUE(toasts->shown.empty());
+        EXPECT_EQ(response.connectionNotice(), KitText::httpConnectTimeout.text());
     }
 }
 #endif
