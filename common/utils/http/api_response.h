@@ -43,8 +43,9 @@ public:
     // Whether the client made this answer itself (a local code: nothing readable came back, or nothing
     // was sent) rather than reading the server's envelope.
     bool isLocal() const { return _local; }
-    // The words a failed connection was classified with (offline, network unavailable); empty for
-    // every other end. The caller that started the call decides whether to show them.
+    // The words a failed connection was classified with (offline, network unavailable, a connect,
+    // send or answer that timed out); empty for every other end. The caller that started the call
+    // decides whether to show them.
     const QString& connectionNotice() const { return _connectionNotice; }
 
 protected:
