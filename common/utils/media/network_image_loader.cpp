@@ -22,6 +22,9 @@ QNetworkAccessManager* manager() {
         auto* cache = new QNetworkDiskCache(instance);
         cache->setCacheDirectory(LocalFileAccess::appCacheFolder() + QStringLiteral("/network_images"));
         instance->setCache(cache);
+        // Goes at quit while the application still stands: left to go with the application's
+        // children, its network thread would end after the application had gone.
+        PendingWait::atEndAll(instance, [manager = instance] { manager->deleteLater(); });
     }
     return instance;
 }

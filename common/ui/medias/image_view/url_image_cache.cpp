@@ -69,6 +69,9 @@ QNetworkAccessManager* UrlImageCache::manager() {
         _manager = new QNetworkAccessManager(QCoreApplication::instance());
         _manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         _manager->setTransferTimeout(kTransferTimeoutMs);
+        // Goes at quit while the application still stands: left to go with the application's
+        // children, its network thread would end after the application had gone.
+        PendingWait::atEndAll(_manager, [manager = _manager] { manager->deleteLater(); });
     }
     return _manager;
 }

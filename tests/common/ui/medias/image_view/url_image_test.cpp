@@ -8,6 +8,7 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/icon_util.h"
 #include "common/utils/media/local_file_access.h"
+#include "common/utils/runtime/pending_wait.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/common/ui/medias/media_test_support.h"
@@ -18,6 +19,8 @@
 #include "tests/support/os_scope.h"
 
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -508,6 +511,19 @@ TEST_F(UrlImageTest, StoreAndKeyFollowTheCacheDays) {
     EXPECT_EQ(urlImageProvider(QStringLiteral("assets/images/y.png")).kind, UrlImageSource::Kind::asset);
     // Local paths are not recognised: taken as addresses.
     EXPECT_EQ(urlImageProvider(QStringLiteral("/tmp/a.png")).kind, UrlImageSource::Kind::network);
+}
+
+// At quit the downloads' network manager goes while the application still stands: gone with the
+// application's children instead, its network thread ended after the application and Qt's network
+// layer warned of a null object on the way.
+TEST_F(UrlImageTest, TheNetworkManagerGoesAtQuitBeforeTheApplication) {
+    QPointer<QNetworkAccessManager> manager = UrlImageCache::instance().manager();
+    ASSERT_TRUE(manager);
+    PendingWait::endAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool gone = manager.isNull();
+    PendingWait::reopenAfterEndAll();
+    EXPECT_TRUE(gone);
 }
 
 TEST_F(UrlImageTest, ImageWidgetMakesIconViewsOfEachKindOfSource) {
