@@ -98,6 +98,9 @@ private:
 
 namespace {
 
+// The period button's left padding, room for the keyboard's ring inside its edge.
+constexpr int kRangePadding = 6;
+
 // A 26 x 26 outlined square button with an icon.
 QToolButton* headerStepButton(const QString& glyph, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -149,7 +152,7 @@ StatisticsHeader::StatisticsHeader(ChargeOverviewController* controller, Options
     column->setSpacing(0);
 
     auto* rangeRow = new QHBoxLayout;
-    rangeRow->setContentsMargins(8, 4, 8, 4);
+    rangeRow->setContentsMargins(8 - kRangePadding, 4, 8, 4);
     rangeRow->setSpacing(6);
     _range = new QToolButton(this);
     _range->setObjectName(QStringLiteral("statisticsRange"));
@@ -320,7 +323,9 @@ void StatisticsHeader::refresh() {
     QFont rangeFont = font();
     rangeFont.setPixelSize(15);
     _range->setFont(rangeFont);
-    WidgetStyle::setLook(_range, {.text = ext.black06, .borderless = true});
+    // The padding keeps the text clear of the keyboard's ring in the button's edge; the row's margin
+    // is narrower by as much, so the text stays where it was.
+    WidgetStyle::setLook(_range, {.text = ext.black06, .borderless = true, .padding = QMargins(kRangePadding, 0, 2, 0)});
     _range->setIcon(isRangeAll(*_controller) ? QIcon() : QIcon(KitIcons::pixmap(KitGlyph::expand_more, 24, ext.gray99, 2)));
     _range->setIconSize(QSize(24, 24));
 

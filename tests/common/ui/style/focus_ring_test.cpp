@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTest>
 #include <QToolButton>
@@ -258,6 +259,46 @@ TEST(FocusRingRules, WhatTabPassesOverAndWhatShowsItsOwnFocus) {
     EXPECT_TRUE(FocusRing::passedOverByTab(bare));
     EXPECT_FALSE(FocusRing::drawsFor(bare));
     EXPECT_TRUE(FocusRing::drawsFor(button));
+}
+
+// A page whose controls lie in a scroll area, the keys on the page itself (as a page opens): the
+// first Backtab goes to the last control, below the fold, and the area scrolls to it, as it does for
+// every later Tab; the ring shows where a user can see it.
+TEST(FocusRingScroll, TheFirstKeyFromOutsideTheScrollAreaScrollsToTheControlItReaches) {
+    FocusRing::install();
+    QWidget window;
+    window.setFocusPolicy(Qt::StrongFocus);
+    window.resize(300, 200);
+    auto* column = new QVBoxLayout(&window);
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    QList<TapArea*> controls;
+    for (int i = 0; i < 12; ++i) {
+        controls << control(QStringLiteral("row %1").arg(i), content);
+        rows->addWidget(controls.back());
+    }
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setFocus(Qt::OtherFocusReason);
+    flushRing();
+    ASSERT_EQ(QApplication::focusWidget(), &window);
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+
+    const auto inView = [&](QWidget* widget) {
+        const QRect box(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        return scroll->viewport()->rect().contains(box);
+    };
+    QTest::keyClick(&window, Qt::Key_Backtab, Qt::ShiftModifier);
+    flushRing();
+    ASSERT_EQ(QApplication::focusWidget(), controls.back());
+    EXPECT_EQ(FocusRing::shownOn(), controls.back());
+    EXPECT_TRUE(inView(controls.back())) << scroll->verticalScrollBar()->value();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <QListView>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace screen_test {
 namespace {
@@ -99,6 +100,34 @@ TEST_F(StatisticsKeysTest, TheKeysMoveAmongTheChargesOpenOneAndItsMenu) {
     keys.press(Qt::Key_Escape);
     EXPECT_FALSE(view->currentIndex().isValid());
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The period button at the screen's left edge: its ring lies in the button's edge, so its text keeps
+// clear of that band and the ring crosses no letter.
+TEST_F(StatisticsKeysTest, TheRingOnThePeriodButtonCrossesNoneOfItsText) {
+    addCharge(2, 1250, utcNoon(2024, 3, 1));
+    const std::unique_ptr<ChatroomStatisticsPage> shown = openList(1);
+    ChatroomStatisticsPage& page = *shown;
+    auto* range = page.findChild<QToolButton*>(QStringLiteral("statisticsRange"));
+    ASSERT_NE(range, nullptr);
+    ASSERT_FALSE(range->text().isEmpty());
+    KeyboardUser keys(page);
+    ASSERT_TRUE(keys.tabTo(range));
+    ASSERT_EQ(FocusRing::shownOn(), range);
+    // Beside the ring's straight left side, two columns of the button's background from top to
+    // bottom: no letter reaches under the ring or touches it.
+    const QImage drawn = range->grab().toImage();
+    const int ring = FocusRing::kWidth;
+    const int corner = int(FocusRing::shapeOf(range).radius);
+    const QColor background = drawn.pixelColor(drawn.width() / 2, ring + 1);
+    for (int x = ring; x < ring + 2; ++x) {
+        for (int y = ring + corner; y < drawn.height() - ring - corner; ++y) {
+            const QColor at = drawn.pixelColor(x, y);
+            const int apart = std::max({std::abs(at.red() - background.red()), std::abs(at.green() - background.green()),
+                                        std::abs(at.blue() - background.blue())});
+            ASSERT_LT(apart, 40) << "ink at " << x << "," << y;
+        }
+    }
 }
 
 // The ring on the current charge shows in both languages and themes.
