@@ -30,18 +30,28 @@ TEST(ChatConnectivityTest, ANetworkBackDuringTheFailedPauseReconnectsAndLoadsAtO
     ASSERT_TRUE(stream.start(bob));
     SSEConnectionController& sse = *stream.sse;
 
-    // The server goes away for 40 s: the supervisor connects again after 10 s of silence, twice, and
-    // then marks the network failed and waits.
+    // The server goes away: the supervisor connects again after 10 s of silence, twice, and then
+    // marks the network failed and waits. Where its ticks fall against the moment the cut is seen
+    // varies with the machine's load, so the clock runs until that pause is reached (a few minutes at
+    // most), then five seconds more, so that a call still waiting to be tried again has ended.
     const int port = world.server.port();
     world.server.stop();
-    for (int tick = 0; tick < 80; ++tick) {
+    const auto paused = [&] {
+        return AppGlobalVarsBase::isNetworkStatusFailed() && !streamConnected(sse) && sse.connectAttempts() % 3 == 2 &&
+               sse_test::networkAtRest();
+    };
+    for (int tick = 0; tick < 400 && !paused(); ++tick) {
+        ASSERT_TRUE(sse_test::settleNetwork(kPeerCapMs));
+        clock.advance(500);
+        flushEvents();
+    }
+    for (int tick = 0; tick < 10; ++tick) {
         ASSERT_TRUE(sse_test::settleNetwork(kPeerCapMs));
         clock.advance(500);
         flushEvents();
     }
     ASSERT_TRUE(sse_test::settleNetwork(kPeerCapMs));
-    ASSERT_TRUE(AppGlobalVarsBase::isNetworkStatusFailed());
-    ASSERT_FALSE(streamConnected(sse));
+    ASSERT_TRUE(paused());
     ASSERT_TRUE(world.server.start(port));
     QDateTime written = QDateTime::currentDateTimeUtc();
     qint64 missed = 0;

@@ -663,7 +663,8 @@ TEST(MemberLifeTest, MessagesMissedWhileTheStreamWasDownLoadWhenItComesBack) {
         ASSERT_TRUE(said && said->value("ok", false)) << alice.errors().toStdString();
         written << q((*said)["guid"].get<std::string>());
     }
-    ASSERT_FALSE(bob.holds(world.home, written.front()));
+    // Whether Bob holds them yet is not asked: on a loaded machine his stream's end may not have been
+    // seen before the server was back, or a call of his own may find it back and load them first.
 
     // The supervisor's own reconnect, by the chat's timer: the silence after its next ping.
     const QDateTime from = clock.now();

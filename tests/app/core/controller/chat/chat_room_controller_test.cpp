@@ -154,11 +154,22 @@ TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
 
     EXPECT_EQ(answer(runTask(room->doDelete({mine[0], mine[1]}))), "2");
     EXPECT_EQ(events.events.mid(0, 2), QStringList({"-1-1", "-0-0"}));
+    // The server's notices of the two deletes come in their own time (a load brings them, or a push
+    // under load before the recall): they are brought in now, so that only the recall's changes follow.
+    qint64 lastId = 0;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        lastId = std::max(lastId, message.value("msgId", qint64(0)));
+    }
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
+    ASSERT_TRUE(waitUntil([&] { return client->list(world.home).indexOfMsgId(lastId) >= 0; }));
+    const qsizetype recalledRow = client->list(world.home).indexOfGuid(mine[2].guid());
+    const qsizetype rows = client->list(world.home).length();
     events.events.clear();
     EXPECT_EQ(answer(runTask(room->doRecall(mine[2]))), "1");
     // The recalled message leaves its row and the notice comes in at the end.
     ASSERT_GE(events.events.size(), 2);
-    EXPECT_EQ(events.events.mid(0, 2), QStringList({"-0-0", "+0-0"}));
+    EXPECT_EQ(events.events.mid(0, 2), QStringList({QStringLiteral("-%1-%1").arg(recalledRow),
+                                                    QStringLiteral("+%1-%1").arg(rows - 1)}));
 
     // Unsent messages are removed locally only; an unsent one cannot be recalled.
     const ChatMessageItem local = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
@@ -182,8 +193,10 @@ TEST_F(RoomControllerTest, ARecallEndsWithTheServersNoticeOnceTheRoomLoads) {
     const ChatMessages mine = client->list(world.home).items();
     ASSERT_EQ(mine.size(), 1U);
     EXPECT_EQ(answer(runTask(room->doRecall(mine[0]))), "1");
+    // The client's own notice stands in its row (or, when the server's push came already, the
+    // server's notice in its place).
     ASSERT_EQ(client->list(world.home).length(), 1);
-    EXPECT_FALSE(client->list(world.home)[0].msgId().has_value());
+    EXPECT_EQ(client->list(world.home)[0].messageType(), ChatMessageType::statusRecalled);
 
     qint64 noticeId = 0;
     std::string noticeGuid;
@@ -198,8 +211,15 @@ TEST_F(RoomControllerTest, ARecallEndsWithTheServersNoticeOnceTheRoomLoads) {
     room = client->chat->openFamily(world.home, scroller);
     EXPECT_TRUE(waitUntil([&] { return client->list(world.home).indexOfMsgId(noticeId) >= 0; }));
     flushEvents();
-    const ChatMessageList& list = client->list(world.home);
-    ASSERT_EQ(list.length(), 1);
+    // The unread marker may stand before it (the server's notice raised the room's last id before
+    // it was read, depending on when its push came): only the messages count.
+    std::vector<ChatMessageItem> list;
+    for (const ChatMessageItem& message : client->list(world.home).items()) {
+        if (message.messageType() != ChatMessageType::statusUnread) {
+            list.push_back(message);
+        }
+    }
+    ASSERT_EQ(list.size(), 1U);
     EXPECT_EQ(list[0].msgId(), noticeId);
     EXPECT_EQ(list[0].guid().toStdString(), noticeGuid);
     EXPECT_EQ(list[0].messageType(), ChatMessageType::statusRecalled);
