@@ -343,8 +343,14 @@ QNetworkAccessManager* makeManager() {
     // A redirect would carry token, uid and sign to wherever the answer points.
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     // The application quits: every request still open (an event stream, a call nobody waits for any
-    // more) stops, so that the manager never goes with a request still under way.
-    PendingWait::atEndAll(manager, [manager] { XHttpClient::abortReplies(manager); });
+    // more) stops, so that the manager never goes with a request still under way. The manager goes
+    // too, while the application still stands: left to go with the application's children, its
+    // network thread ended after the application, and the thread's part of an aborted request (its
+    // address, headers and proxies) was never freed.
+    PendingWait::atEndAll(manager, [manager] {
+        XHttpClient::abortReplies(manager);
+        manager->deleteLater();
+    });
     return manager;
 }
 
@@ -392,12 +398,8 @@ void XHttpClient::abortAll() {
 // once the last of them has; every new request gets a pool of its own.
 void XHttpClient::_renewPool() {
     QNetworkAccessManager* stalled = _manager.data();
-    _manager = makeManager();
-    if (_cookieJar) {
-        _manager->setCookieJar(_cookieJar);
-        // Shared by the pools: owned by the client.
-        _cookieJar->setParent(nullptr);
-    }
+    _manager = nullptr;
+    _liveManager();
     if (stalled == nullptr) {
         return;
     }
@@ -425,6 +427,19 @@ std::shared_ptr<XHttpClient> XHttpClient::current() {
     return registry.put<XHttpClient>(std::make_shared<XHttpClient>());
 }
 
+QNetworkAccessManager* XHttpClient::_liveManager() {
+    if (!_manager) {
+        // Gone with the quit: a request made after it goes out on a manager of its own.
+        _manager = makeManager();
+        if (_cookieJar) {
+            _manager->setCookieJar(_cookieJar);
+            // Shared by the pools: owned by the client.
+            _cookieJar->setParent(nullptr);
+        }
+    }
+    return _manager;
+}
+
 void XHttpClient::init(const QString& cookieFolder) {
     startGuarded(_loadAppVersion(), QStringLiteral("XHttp.init"));
     QNetworkCookieJar* earlier = _cookieJar.data();
@@ -434,7 +449,7 @@ void XHttpClient::init(const QString& cookieFolder) {
             retired->setCookieJar(_cookieJar);
         }
     }
-    _manager->setCookieJar(_cookieJar);
+    _liveManager()->setCookieJar(_cookieJar);
     // Shared by the pools: owned by the client.
     _cookieJar->setParent(nullptr);
     delete earlier;
@@ -458,7 +473,7 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     if (request.resendSafe) {
         networkRequest.setAttribute(SendOnceAccessManager::resendSafeAttribute, true);
     }
-    QNetworkAccessManager* manager = _manager;
+    QNetworkAccessManager* manager = _liveManager();
     const bool emptyBody = !request.form && request.body.isEmpty();
     // Qt reports neither the connection nor the sending of a plain-http request without a body: the
     // connection is asked for first, so that its end bounds the connect time.

@@ -41,7 +41,8 @@ public:
     void init(const QString& cookieFolder);
 
     // The manager that takes new requests. A connection attempt that runs out of time leaves its pool
-    // to the requests already in it and puts a fresh one here.
+    // to the requests already in it and puts a fresh one here. Every pool goes when the application
+    // quits (PendingWait::endAll); none until a request is made after that.
     QNetworkAccessManager* manager() const { return _manager; }
     // Aborts every request still under way, in every pool of the client.
     void abortAll();
@@ -70,6 +71,8 @@ public:
 private:
     QCoro::Task<void> _loadAppVersion();
     void _renewPool();
+    // The manager for a new request, made anew when the last one went with the quit.
+    QNetworkAccessManager* _liveManager();
 
     QPointer<QNetworkAccessManager> _manager;
     // Pools left after a connection attempt ran out, each gone once its last request has.

@@ -5,6 +5,9 @@
 #include "common/utils/http/persistent_cookie_jar.h"
 #include "common/utils/media/selected_file.h"
 #include "tests/common/utils/http/x_http_fixture.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/pending_wait.h"
+#include <QPointer>
 
 #include <QBuffer>
 #include <QDir>
@@ -311,4 +314,38 @@ TEST_F(XHttpTest, AnUploadedPhotoIsResizedByWidthOnly) {
     ASSERT_FALSE(request.parts.empty());
     const QImage sent = QImage::fromData(QByteArray::fromStdString(request.parts[0].content));
     EXPECT_EQ(sent.size(), QSize(1200, 1600));
+}
+
+// At quit a call whose answer is held ends quietly, its frame goes, and so does the manager that
+// carried it, while the application still stands: left to go with the application's children, its
+// network thread ended after the application and kept the thread's part of the aborted request (the
+// sanitizer build's walk found it leaked). A request made after the quit gets a manager of its own.
+TEST_F(XHttpTest, AtQuitAHeldCallEndsAndItsManagerGoesWhileTheApplicationStands) {
+    server.script("/api/family/myfamily", Reply::ok(Json::array({})));
+    server.delayAnswers("/api/family/myfamily", std::chrono::milliseconds(20000));
+    auto inFrame = std::make_shared<int>(0);
+    const std::weak_ptr<int> frame = inFrame;
+    auto call = [](std::shared_ptr<int> held) -> QCoro::Task<void> {
+        co_await XHttp::getList<Json>(QStringLiteral("/family/myfamily"));
+        ++*held;
+    };
+    startGuarded(call(std::move(inFrame)), QStringLiteral("held"));
+    ASSERT_TRUE(spinUntil([this] { return !server.requests().empty(); }));
+    const QPointer<QNetworkAccessManager> manager = client->get()->manager();
+    ASSERT_TRUE(manager);
+
+    struct Reopen {
+        ~Reopen() { PendingWait::reopenAfterEndAll(); }
+    } reopen;
+    PendingWait::endAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.expired()) << "the call's frame goes at quit";
+    EXPECT_EQ(PendingWait::suspendedCount(), 0);
+    EXPECT_TRUE(manager.isNull()) << "the manager goes at quit, before the application";
+    server.releaseHeld();
+
+    PendingWait::reopenAfterEndAll();
+    server.clearScripts();
+    server.script("/api/allIcons", Reply::ok(Json::array({1, 2})));
+    EXPECT_TRUE(runTask(XHttp::get<Json>(QStringLiteral("/allIcons"))).isSuccess());
 }
