@@ -140,13 +140,17 @@ void MyHomePage::_paneRoomToPage(qint64 familyId) {
         }),
         true);
     // Escape from the room's page gives the keys to the ledger's row, as when the row opened it.
+    stack->insertAbove(home, route, _ledgerRow(familyId));
+}
+
+HomeLedgerCard* MyHomePage::_ledgerRow(qint64 familyId) const {
     HomeLedgerCard* row = nullptr;
     for (HomeLedgerCard* card : _tabHome != nullptr ? _tabHome->cards() : QList<HomeLedgerCard*>{}) {
         if (card->ledger() != nullptr && card->ledger()->familyId() == familyId) {
             row = card;
         }
     }
-    stack->insertAbove(home, route, row);
+    return row;
 }
 
 qint64 MyHomePage::_roomPagesToPane() {

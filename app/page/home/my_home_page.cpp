@@ -13,12 +13,14 @@
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_chat_reports.h"
 #include "app/page/home/home_family_reports.h"
+#include "app/page/home/home_ledger_card.h"
 #include "app/core/init/my_app.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/core/room/chat_room.h"
 #include "app/page/home/room_home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/mine/tab_mine_page.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/click_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -29,6 +31,8 @@
 #include "common/ui/start/scaffold_key.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
+
+#include <QApplication>
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -298,6 +302,16 @@ void MyHomePage::keyPressEvent(QKeyEvent* event) {
         if (room != nullptr && room->isVisible() && room->closeInnermost(event->isAutoRepeat())) {
             event->accept();
             return;
+        }
+        // With the keys in the room beside the list, Escape backs out of it to its ledger's row, as
+        // from the room's own page; from the list it asks about quitting.
+        QWidget* focused = QApplication::focusWidget();
+        if (room != nullptr && room->isVisible() && focused != nullptr && room->isAncestorOf(focused)) {
+            if (QWidget* row = _ledgerRow(room->familyId())) {
+                KeyPlace::giveKeysTo(row);
+                event->accept();
+                return;
+            }
         }
         if (onWillPop()) {
             window()->close();

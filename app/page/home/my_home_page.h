@@ -12,6 +12,7 @@
 
 class AppMainTabStatus;
 class BottomNavigationBarMain;
+class HomeLedgerCard;
 class HomeState;
 class QLabel;
 class QStackedWidget;
@@ -84,6 +85,8 @@ private:
     void _watchStack();
     void _followStack(const QSize& size);
     void _paneRoomToPage(qint64 familyId);
+    // The ledger's row in the home list, or null.
+    HomeLedgerCard* _ledgerRow(qint64 familyId) const;
     // Takes the rooms' pages off the stack; gives the ledger that was open in one (0 for none).
     qint64 _roomPagesToPane();
 

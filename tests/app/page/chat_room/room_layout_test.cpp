@@ -13,6 +13,7 @@
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/tab_home_page.h"
 #include "common/ui/style/focus_ring.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -176,6 +177,16 @@ TEST_F(RoomLayoutTest, ARoomOpenedNarrowShowsItsBackArrowAtOnce) {
     EXPECT_NEAR(title->geometry().center().x(), room->width() / 2, 2);
 }
 
+// The ledger's row in home's list, or null.
+HomeLedgerCard* ledgerRow(MyHomePage& home, qint64 familyId) {
+    for (HomeLedgerCard* card : home.tabHome()->cards()) {
+        if (card->ledger() != nullptr && card->ledger()->familyId() == familyId) {
+            return card;
+        }
+    }
+    return nullptr;
+}
+
 // Escape from the room's page gives the keys back to the ledger's row, ringed: the room opened from
 // the row in the narrow window, and the room opened beside the list in the wide one that became its
 // own page as the window narrowed.
@@ -187,12 +198,7 @@ TEST_F(RoomLayoutTest, EscapeFromTheRoomGivesTheKeysToItsLedgersRow) {
         PageStack& stack = *window.stack();
         auto* home = window.shown<MyHomePage>();
         ASSERT_NE(home, nullptr);
-        HomeLedgerCard* row = nullptr;
-        for (HomeLedgerCard* card : home->tabHome()->cards()) {
-            if (card->ledger() != nullptr && card->ledger()->familyId() == world.home) {
-                row = card;
-            }
-        }
+        HomeLedgerCard* row = ledgerRow(*home, world.home);
         ASSERT_NE(row, nullptr);
         KeyboardUser keys(window.window());
         ASSERT_TRUE(keys.tabTo(row));
@@ -208,6 +214,31 @@ TEST_F(RoomLayoutTest, EscapeFromTheRoomGivesTheKeysToItsLedgersRow) {
         EXPECT_EQ(QApplication::focusWidget(), row);
         EXPECT_EQ(FocusRing::shownOn(), row);
     }
+}
+
+// In the wide window the room stands beside the list: Escape with the keys on one of its controls
+// backs out to the ledger's row, ringed, and the window stays (it asked about quitting before).
+TEST_F(RoomLayoutTest, EscapeInTheRoomBesideTheListGivesTheKeysToItsLedgersRow) {
+    LayoutHomeState state(*client->chat);
+    StackWindow window(QSize(1280, 720), [&] { return new MyHomePage(registryContext(), state); });
+    auto* home = window.shown<MyHomePage>();
+    ASSERT_NE(home, nullptr);
+    HomeLedgerCard* row = ledgerRow(*home, world.home);
+    ASSERT_NE(row, nullptr);
+    KeyboardUser keys(window.window());
+    ASSERT_TRUE(keys.tabTo(row));
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return dynamic_cast<ChatRoomPage*>(home->rightPane()->content()) != nullptr; }));
+    auto* room = dynamic_cast<ChatRoomPage*>(home->rightPane()->content());
+    const QList<QWidget*> stops = KeyPlace::stopsIn(room);
+    ASSERT_FALSE(stops.isEmpty());
+    ASSERT_TRUE(keys.tabTo(stops.first()));
+    keys.press(Qt::Key_Escape);
+    flushEvents();
+    EXPECT_TRUE(window.window().isVisible());
+    EXPECT_EQ(home->rightPane()->content(), room);
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    EXPECT_EQ(FocusRing::shownOn(), row);
 }
 
 }  // namespace
