@@ -192,7 +192,10 @@ TEST_F(RoomControllerTest, ARecallEndsWithTheServersNoticeOnceTheRoomLoads) {
     flushEvents();
     const ChatMessages mine = client->list(world.home).items();
     ASSERT_EQ(mine.size(), 1U);
-    EXPECT_EQ(answer(runTask(room->doRecall(mine[0]))), "1");
+    // Recalled: the count of rows the client's own notice took, or none when the server's pushed
+    // notice had taken the message's row already (a loaded machine).
+    const std::string recalled = answer(runTask(room->doRecall(mine[0])));
+    EXPECT_TRUE(recalled == "1" || recalled == "0") << recalled;
     // The client's own notice stands in its row (or, when the server's push came already, the
     // server's notice in its place).
     ASSERT_EQ(client->list(world.home).length(), 1);
