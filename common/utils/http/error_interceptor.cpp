@@ -7,9 +7,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QString noteOf(HttpFailureKind kind) {
+QString ErrorInterceptor::noteOf(HttpFailureKind kind) {
     switch (kind) {
     case HttpFailureKind::connectionTimeout:
         return KitText::httpConnectTimeout.text();
@@ -25,8 +23,6 @@ QString noteOf(HttpFailureKind kind) {
         return KitText::httpUnknownKind.text().arg(httpFailureKindName(kind));
     }
 }
-
-}  // namespace
 
 QCoro::Task<bool> ErrorInterceptor::isConnected() {
     // Held for the wait: a registration may change meanwhile.

@@ -10,4 +10,6 @@ public:
 
     // Whether the platform reports at least one connection kind other than none.
     static QCoro::Task<bool> isConnected();
+    // The note for a failure of this kind ("连接超时" for a connection time-out, and so on).
+    static QString noteOf(HttpFailureKind kind);
 };

@@ -1,6 +1,6 @@
 #include "common/utils/http/x_http.h"
 
-#include "common/utils/locale/kit_texts.h"
+#include "common/utils/http/error_interceptor.h"
 
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -307,11 +307,9 @@ QString connectionNoticeOf(const HttpFailure& failure) {
     case HttpFailureKind::connectionError:
         return failure.message;
     case HttpFailureKind::connectionTimeout:
-        return KitText::httpConnectTimeout.text();
     case HttpFailureKind::sendTimeout:
-        return KitText::httpSendTimeout.text();
     case HttpFailureKind::receiveTimeout:
-        return KitText::httpReceiveTimeout.text();
+        return ErrorInterceptor::noteOf(failure.kind);
     default:
         return QString();
     }
