@@ -93,6 +93,7 @@ public:
     void requestCatchUp(bool ledgersToo);
     bool isCatchUpRetryWaiting() const;
     bool isCatchUpPending() const { return _catchUpPending; }
+    bool isCatchingUp() const { return _catchingUp; }
     QCoro::Task<ChatSyncResult<>> catchUp(bool ledgersToo = true);
     QList<FamilyMessageRequest> getFamilyMessageRequest();
     // The message id a load of the room asks from: its sync position, never the highest id it holds

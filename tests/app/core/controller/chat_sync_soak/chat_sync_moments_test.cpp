@@ -133,10 +133,19 @@ TEST_F(SyncMomentsTest, AReconnectDuringALoadIsCaughtUpAfterIt) {
     ASSERT_TRUE(bobBack());
     alicePosts("before");
     ASSERT_TRUE(waitUntil([&] { return bobIds() == serverIds(); }, kPeerCapMs));
+    // The start's load and the reconnect's catch-up have ended, so the one list answer held below is
+    // this load's own (a load asked while another runs returns at once).
+    ChatSync& sync = bob->client->chat->sync();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return bob->started->done() && !sync.isLoadingRemote() && !sync.isCatchingUp() &&
+                   !sync.isCatchUpPending() && !sync.isCatchUpRetryWaiting();
+        },
+        kPeerCapMs));
     const int before = listRequests();
     // The load's answer is held until the stream is back, however long that takes.
     world.server.holdMadeAnswers("/chat/message/list", qbtest::TestServer::maxDelay, 1);
-    auto load = StartedTask<ChatSyncResult<>>::start(bob->client->chat->sync().loadRemote(true));
+    auto load = StartedTask<ChatSyncResult<>>::start(sync.loadRemote(true));
     ASSERT_TRUE(waitUntil([&] { return listRequests() > before; }, kPeerCapMs));
     bob->stream->sse->disconnect();
     alicePosts("while the stream was away");
