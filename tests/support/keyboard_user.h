@@ -2,6 +2,7 @@
 
 #include "tests/support/started_task.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -35,6 +36,26 @@ public:
             QTest::keyClicks(at != nullptr ? at : &_window, QString(c));
         }
         flushEvents();
+    }
+    // The control with the keys is wholly in sight: inside the viewport of every scroll area around it
+    // and inside the window.
+    bool focusInSight() const {
+        QWidget* at = focus();
+        if (at == nullptr || !at->isVisible()) {
+            return false;
+        }
+        for (QWidget* above = at->parentWidget(); above != nullptr; above = above->parentWidget()) {
+            QWidget* box = above;
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+                box = area->viewport();
+            } else if (!above->isWindow()) {
+                continue;
+            }
+            if (!box->rect().contains(QRect(at->mapTo(box, QPoint(0, 0)), at->size()))) {
+                return false;
+            }
+        }
+        return true;
     }
     // Tab (Shift+Tab when `back`) until the control with the keys answers `reached`, at most `limit`
     // presses; whether it got there.

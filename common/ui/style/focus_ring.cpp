@@ -9,24 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-// A scroll area scrolls to the control Tab reaches in it only when the key went through the area
-// (Qt's own step); a key from outside it (the page itself has the keys as it opens) reached a control
-// the user may not see. Every scroll area around `widget` brings it into view.
-void showInScrollAreas(QWidget* widget) {
-    for (QWidget* above = widget->parentWidget(); above != nullptr && !above->isWindow(); above = above->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(above); area != nullptr && area->widget() != nullptr &&
-                                                            area->widget()->isAncestorOf(widget)) {
-            area->ensureWidgetVisible(widget);
-        }
-    }
-}
 
 // What controls said of their ring, dropped with them.
 struct RingLook {
@@ -242,8 +229,11 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
             }
         } else {
             _passStart = nullptr;
+            // A scroll area scrolls to the control Tab reaches in it only when the key went through
+            // the area (Qt's own step); a key from outside it (the page itself has the keys as it
+            // opens) reached a control the user may not see.
             if (widget != nullptr && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
-                showInScrollAreas(widget);
+                KeyPlace::bringIntoView(widget);
             }
         }
         // The control that opened a popup gets the keys back as it closes.

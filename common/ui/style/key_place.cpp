@@ -2,9 +2,13 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -84,6 +88,30 @@ void KeyPlace::giveKeysTo(QWidget* control, Qt::FocusReason reason) {
         waiting.front()->show();
     }
     control->setFocus(reason);
+    bringIntoView(control);
+}
+
+void KeyPlace::bringIntoView(QWidget* control) {
+    if (control == nullptr) {
+        return;
+    }
+    const auto show = [](QWidget* widget) {
+        // The sizes of rows made anew this turn, and the areas' ranges, are set as Qt lays out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* above = widget->parentWidget(); above != nullptr && !above->isWindow();
+             above = above->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(above);
+                area != nullptr && area->widget() != nullptr && area->widget()->isAncestorOf(widget)) {
+                area->ensureWidgetVisible(widget);
+            }
+        }
+    };
+    show(control);
+    QTimer::singleShot(0, control, [control, show] {
+        if (control->window()->focusWidget() == control && control->isVisible()) {
+            show(control);
+        }
+    });
 }
 
 bool KeyPlace::restore(Qt::FocusReason reason) const {

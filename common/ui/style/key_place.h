@@ -37,7 +37,12 @@ public:
     // Gives the keys to `control` at once. One laid out a moment ago shows only from the next turn of
     // the event loop, and Qt holds the keys back from a control not shown yet, so that anything
     // asking meanwhile sees nobody holding them: it is shown now (unless hidden on purpose).
+    // The control is brought into view in every scroll area around it (see `bringIntoView`).
     static void giveKeysTo(QWidget* control, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // Scrolls every scroll area around `control` so that it is in sight, now and once more after this
+    // turn of the event loop, while it still has the keys: rows made anew (a page rebuilt while it
+    // was covered) are laid out, and the area's range set, only as the turn's events run.
+    static void bringIntoView(QWidget* control);
     // Puts `part` and everything in it right after `anchor` and everything in that, in the window's Tab
     // order, keeping their own order. A part made anew comes last into its window's Tab order, however
     // far up the window it lies; this puts it back in its place. Both in one window. With

@@ -28,8 +28,8 @@ namespace {
 
 class AddLedgerTest : public LedgerWorld {
 protected:
-    AddLedgerPage* openAddLedger() {
-        openWindow();
+    AddLedgerPage* openAddLedger(QSize size = QSize(400, 780)) {
+        openWindow(size);
         open(QStringLiteral("/ledger/add_ledger"));
         AddLedgerPage* page = shown<AddLedgerPage>();
         EXPECT_NE(page, nullptr);
@@ -354,7 +354,8 @@ TEST_F(AddLedgerTest, ALedgerByTheKeysAloneKeepsTheKeysOnEachChoiceAndEnterConfi
 // keys keep the keys on each card and tab as the selection page makes them anew, until Save.
 TEST_F(AddLedgerTest, ANameTypedFirstAndCustomizedCategoriesByTheKeys) {
     signInNewUser();
-    AddLedgerPage* page = openAddLedger();
+    // Wide and low: the customized card is below the fold.
+    AddLedgerPage* page = openAddLedger(QSize(1280, 560));
     settle([&] { return page->chosenTemplate() != -1; });
     KeyboardUser keys(window->window());
     const auto ringed = [&] { return keys.focus() != nullptr && FocusRing::shownOn() == keys.focus(); };
@@ -419,6 +420,12 @@ TEST_F(AddLedgerTest, ANameTypedFirstAndCustomizedCategoriesByTheKeys) {
     ASSERT_EQ(shown<AddLedgerPage>(), page);
     EXPECT_EQ(page->categoryIds(), chosen);
     EXPECT_EQ(page->nameField()->text(), QStringLiteral("Own"));
+    // Back on the form, the card made anew has the keys, in sight below the templates.
+    flushEvents();
+    ASSERT_NE(customized(), nullptr);
+    EXPECT_TRUE(customized()->isAncestorOf(keys.focus()) || keys.focus() == customized());
+    EXPECT_TRUE(keys.focusInSight());
+    EXPECT_TRUE(ringed());
 }
 
 TEST_F(AddLedgerTest, AZoneOtherThanTheDevicesShowsTheWarning) {
