@@ -59,28 +59,6 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    const bool clearShown = _options.showClear.value_or(!_options.readOnly);
-    _trailing = new QWidget(this);
-    auto* trailingLayout = new QHBoxLayout(_trailing);
-    trailingLayout->setContentsMargins(0, 0, 0, 0);
-    trailingLayout->setSpacing(0);
-    if (clearShown) {
-        auto* clear = new ClearButton(_trailing);
-        connect(clear, &QAbstractButton::clicked, this, &UserTextBase::clearText);
-        trailingLayout->addWidget(clear);
-        trailingLayout->addSpacing(6);
-        _clear = clear;
-    }
-    if (_options.suffixIcon != nullptr) {
-        _options.suffixIcon->setParent(_trailing);
-        trailingLayout->addWidget(_options.suffixIcon);
-        trailingLayout->addSpacing(6);
-    }
-    if (!clearShown && _options.suffixIcon == nullptr) {
-        delete _trailing;
-        _trailing = nullptr;
-    }
-
     if (_options.maxLines == 1) {
         _line = new QLineEdit(this);
         _line->setReadOnly(_options.readOnly);
@@ -125,6 +103,30 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
         });
         layout->addWidget(_block);
     }
+    // The field's own buttons (a "Get phone code" at its end) are made after its text, so that they
+    // follow it in the Tab order as they stand after it.
+    const bool clearShown = _options.showClear.value_or(!_options.readOnly);
+    _trailing = new QWidget(this);
+    auto* trailingLayout = new QHBoxLayout(_trailing);
+    trailingLayout->setContentsMargins(0, 0, 0, 0);
+    trailingLayout->setSpacing(0);
+    if (clearShown) {
+        auto* clear = new ClearButton(_trailing);
+        connect(clear, &QAbstractButton::clicked, this, &UserTextBase::clearText);
+        trailingLayout->addWidget(clear);
+        trailingLayout->addSpacing(6);
+        _clear = clear;
+    }
+    if (_options.suffixIcon != nullptr) {
+        _options.suffixIcon->setParent(_trailing);
+        trailingLayout->addWidget(_options.suffixIcon);
+        trailingLayout->addSpacing(6);
+    }
+    if (!clearShown && _options.suffixIcon == nullptr) {
+        delete _trailing;
+        _trailing = nullptr;
+    }
+
     editor()->setInputMethodHints(hintsFor(_options.keyboard));
     editor()->installEventFilter(this);
     WidgetStyle::setTextStyle(editor(), TextStyleName::f_14_black80);

@@ -26,6 +26,8 @@ public:
     TextController& phone() { return _phone; }
     TextController& familyName() { return _familyName; }
     TextController& code() { return _code; }
+    UserPhone* phoneField() const { return _phoneField; }
+    UserText* nameField() const { return _nameField; }
     UserPhoneCodeText* codeField() const { return _codeField; }
 
     // "下一步": checks the fields in order, then asks the server; awaitable for tests.

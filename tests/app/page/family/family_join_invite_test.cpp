@@ -8,10 +8,13 @@
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/join/join_choose_role_page.h"
 #include "app/page/family/join/join_the_family_page.h"
+#include "common/ui/form/get_code_button.h"
+#include "common/ui/form/user_phone.h"
 #include "common/ui/form/user_phone_code_text.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/social_share/share_action_page.h"
 #include "tests/app/page/family/family_pages_fixture.h"
+#include "tests/support/keyboard_user.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -200,6 +203,29 @@ TEST_F(FamilyJoinTest, AShortCodeStopsNextAndTheRoleArgumentsRoundTrip) {
     EXPECT_GE(sent("/family/myfamily"), 1u);
     EXPECT_NE(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
     EXPECT_EQ(topName(), QStringLiteral("/home"));
+}
+
+// By the keys alone, the page reads top to bottom: the phone, the ledger's name, the code, its "Get
+// phone code" at the field's end, then Next; Shift+Tab visits the same stops back.
+TEST_F(FamilyJoinTest, TabAndShiftTabVisitTheFormInReadingOrder) {
+    JoinTheFamilyPage* page = joinPage();
+    ASSERT_NE(page, nullptr);
+    KeyboardUser keys(window->window());
+    QWidget* getCode = page->codeField()->getCodeButton();
+    QWidget* next = page->findChild<QWidget*>(QStringLiteral("joinNext"));
+    ASSERT_NE(next, nullptr);
+    const std::vector<QWidget*> order{page->phoneField()->lineEdit(), page->nameField()->lineEdit(),
+                                      page->codeField()->lineEdit(), getCode, next};
+    ASSERT_TRUE(keys.tabTo(order.front()));
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        keys.press(Qt::Key_Tab);
+        EXPECT_EQ(keys.focus(), order[i]) << "Tab to stop " << i;
+    }
+    ASSERT_TRUE(keys.tabTo(next));
+    for (std::size_t i = order.size() - 1; i-- > 0;) {
+        keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(keys.focus(), order[i]) << "Shift+Tab to stop " << i;
+    }
 }
 
 // The application went through; the ledger list reloaded after it is refused: both are told, and
