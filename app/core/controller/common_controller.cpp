@@ -253,8 +253,8 @@ bool CommonController::mayUpload(const SelectedFile& file) {
     return SelectedFileExtension::isLocalFile(file) && LocalFileAccess::mayRead(file.fullPath());
 }
 
-// Departure: one text per failed upload, shown once by the screen that uploaded: the client's
-// error toast and a second upload-failed toast would tell one failure twice.
+// The screen that uploaded shows the failed call's own words first, then this text, which names the
+// file.
 QString UploadFailure::text() const {
     if (reason() != CommonError::requestFailed) {
         return QString();
