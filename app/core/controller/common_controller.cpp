@@ -205,8 +205,8 @@ std::optional<Decimal> CommonController::getExchangeRate(const QString& from, co
         }
         return quotient->normalized();
     }
-    // The rates are worth in yuan, so the yuan needs none; any other currency without a usable
-    // rate is unknown, and converting as if it were the yuan would give a wrong amount.
+    // Departure: unknown for a target without a rate unless it is the yuan, not the source's rate alone: the
+    // rates are worth in yuan, and converting as if the target were the yuan would give a wrong amount.
     if (to != kBaseCurrency) {
         return std::nullopt;
     }
