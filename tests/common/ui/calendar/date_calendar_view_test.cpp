@@ -213,6 +213,8 @@ TEST_F(CalendarTest, AChosenDaysLabelKeepsTheColourOfItsKind) {
             range = DateTimeSelectRange(at(day.year(), day.month(), day.day()), at(day.year(), day.month(), day.day()));
             auto view = make(false);
             const QImage image = view->grab().toImage();
+            const QString file = QStringLiteral("calendar_chosen_%1_%2.png").arg(day.day()).arg(themeModeName(mode));
+            ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
             const QColor ink = theme->c_blue1();
             // Pixels of the label (the lower part of the day's box) inked in the style's colour.
             const QRect cell = view->dayRect(day);
