@@ -408,8 +408,11 @@ CategoryEditorPage::CategoryEditorPage(CategoryServices services, Args args, boo
         }
         _icons->setChosen(_args.iconId);
     }
-    // Typing goes into the name at once, in either editor.
-    if (_nameLine != nullptr) {
+    // The sub-category's name takes the keys as the page opens. The big category's does not: the keys
+    // wait on the page itself (nowhere else to type into), and Tab goes on from there to its controls.
+    if (_big) {
+        AutoFocus::take(this);
+    } else if (_nameLine != nullptr) {
         AutoFocus::take(_nameLine);
     }
     if (checkCategoryAccess(_services.families, _args.familyId, this, true)) {

@@ -291,8 +291,9 @@ TEST_F(CategoryPagesTest, FieldsStopAtTheirLimitsAndCountWhatIsTyped) {
     EXPECT_EQ(counters, (QStringList{QStringLiteral("8/8"), QStringLiteral("4/4")}));
 }
 
-// Either category editor opens with its name field focused: typing goes in at once.
-TEST_F(CategoryPagesTest, TheCategoryEditorsTakeTheKeyboardAsTheyOpen) {
+// The sub-category editor opens with its name field focused: typing goes in at once. The big
+// category's editor leaves its name unfocused (the keys wait on the page), and Tab reaches it.
+TEST_F(CategoryPagesTest, OnlyTheSubCategoryEditorTakesTheKeyboardAsItOpens) {
     QApplication::setActiveWindow(&window.window());
     const CategoryEditorPage::Args args{world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense};
     for (const bool big : {false, true}) {
@@ -304,9 +305,21 @@ TEST_F(CategoryPagesTest, TheCategoryEditorsTakeTheKeyboardAsTheyOpen) {
         }, false));
         settle();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), page->nameField());
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cat"));
-        EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
+        KeyboardUser keys(window.window());
+        keys.type(QStringLiteral("Cat"));
+        if (big) {
+            EXPECT_NE(QApplication::focusWidget(), page->nameField());
+            EXPECT_TRUE(page->nameField()->text().isEmpty());
+            for (int i = 0; i < 5 && QApplication::focusWidget() != page->nameField(); ++i) {
+                keys.press(Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), page->nameField());
+            keys.type(QStringLiteral("Pet"));
+            EXPECT_EQ(page->nameField()->text(), QStringLiteral("Pet"));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), page->nameField());
+            EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
+        }
         window.stack()->pop();
         settle();
     }

@@ -3,6 +3,8 @@
 // room tells.
 
 #include "tests/app/page/chat_room/chat_room_page_fixture.h"
+#include "app/page/chat_room/chat_statistics_bar.h"
+#include "app/page/widgets/statistics_row_layout.h"
 #include "common/utils/datetime/date_time_util.h"
 
 using namespace chat_room_page_test;
@@ -70,6 +72,16 @@ TEST_F(ChatRoomPageTest, TheJumperGoesOnlyByItsTap) {
     page = makePage(world.home, std::nullopt, QSize(480, 2400));
     EXPECT_TRUE(page->showFloatJumper());
     EXPECT_TRUE(page->jumper()->isVisible());
+}
+
+// The totals line under the room's bar keeps 43 px off each half: the income starts that much
+// nearer the expense than half the line would put it.
+TEST_F(ChatRoomPageTest, TheRoomsTotalsKeepASideMarginOf43) {
+    auto page = makePage(world.home, std::nullopt, QSize(900, 800));
+    const StatisticsRowLayout* row = page->statisticsBar()->row();
+    ASSERT_NE(row, nullptr);
+    const double available = row->width() - StatisticsRowLayout::kLeftPadding - ChatStatisticsBar::kButtonSize;
+    EXPECT_DOUBLE_EQ(row->sideWidth(), (available - 2 * 43) / 2);
 }
 
 TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {

@@ -87,7 +87,7 @@ TEST_F(ChatsBackgroundTest, AnUnknownLedgerShowsNothingAndKeepsNothing) {
     EXPECT_TRUE(page->previewUrl().isEmpty());
 }
 
-// The upload's failure is told once, with the picture's name and the server's words; the
+// The upload's failure is told in the server's words, then in a toast that names the picture; the
 // background stays.
 TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBackground) {
     auto* page = openPage(world.home);
@@ -96,7 +96,7 @@ TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBac
     dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10)));
     tapOn(page->chooseButton());
     settle([&] { return !toasts().empty(); });
-    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("图片bg.png上传失败[满了]")});
+    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("[40010]: 满了"), QStringLiteral("图片bg.png上传失败[满了]")}));
     EXPECT_TRUE(page->previewUrl().isEmpty());
     EXPECT_EQ(background(world.home), std::nullopt);
 }

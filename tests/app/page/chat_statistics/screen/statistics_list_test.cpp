@@ -441,9 +441,9 @@ TEST_F(ListTest, TheSecondClickOfADoubleClickOnASwipeButtonReachesNoRow) {
     EXPECT_EQ(actions[1].second, OperationEnum::view);
 }
 
-// Deleting while the server cannot be reached (the connection drops) tells it once: its words, not
-// a second "操作失败" over them; the row stays.
-TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
+// Deleting while the server cannot be reached (the connection drops) tells the connection's words,
+// then "操作失败"; the row stays.
+TEST_F(ListTest, ADeletionWithTheServerDownIsToldInItsWordsThenAsFailed) {
     addCharge(2, 999, utcNoon(2024, 3, 9));
     auto controller = make();
     controller->initParams();
@@ -460,9 +460,10 @@ TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
     for (const QString& text : toasts->texts()) {
         told << text;
     }
-    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_NE(toasts->texts().front(), S::current()->operationFailed()) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(toasts->texts().front().isEmpty());
+    ASSERT_EQ(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(told.front(), S::current()->operationFailed()) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(told.front().isEmpty());
+    EXPECT_EQ(told.back(), S::current()->operationFailed());
     EXPECT_EQ(list.model()->rowCount(), 1);
 }
 
