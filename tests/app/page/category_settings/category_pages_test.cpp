@@ -8,6 +8,9 @@
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/ui/style/focus_ring.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/config/app_global_vars_base.h"
 #include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
@@ -15,6 +18,7 @@
 #include "tests/support/stack_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -362,6 +366,72 @@ TEST_F(CategoryPagesTest, TheEditorsIconsAreChosenByTheKeys) {
     ASSERT_EQ(added.size(), 1U);
     EXPECT_EQ(added[0].at("categoryName"), "Cat");
     EXPECT_EQ(added[0].at("iconId").get<qint64>(), moved);
+}
+
+// Opened while the server cannot be reached, an editor says that the icons could not load and offers
+// to load them again; Confirm names that failure rather than asking for an icon. The icons come with
+// the reload, or by themselves once the network is back.
+TEST_F(CategoryPagesTest, IconsThatCouldNotLoadAreToldAndComeOnceTheNetworkIsBack) {
+    const ChargeResponseCategoryItem big = info().expenseList.at(0);
+    const int port = world.server.port();
+    QPointer<EditCategoryPage> page;
+    const auto until = [](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    };
+    const auto openEditor = [&] {
+        page = nullptr;
+        window.stack()->push(new PageRoute(RouteKind::page, QStringLiteral("/editor"), {}, [&]() -> QWidget* {
+            return page = new EditCategoryPage(services(), {world.home, -1, -1, {}, {}, *big.categoryId(),
+                                                            text(big.categoryName()), text(big.iconUrl()), ChargeKind::expense},
+                                               nullptr);
+        }, false));
+        return until([&] { return !page.isNull(); });
+    };
+    const auto failure = [](EditCategoryPage* page) {
+        return page->findChild<EmptyView*>(QStringLiteral("categoryIconsFailure"));
+    };
+    const auto failureShown = [&](EditCategoryPage* page) { return failure(page) != nullptr && failure(page)->isVisible(); };
+
+    world.server.stop();
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(until([&] { return failureShown(page); }));
+    EXPECT_EQ(failure(page)->text(), QStringLiteral("网络异常，请点击重新加载或检查网络"));
+    EXPECT_TRUE(page->icons()->kinds().isEmpty());
+    QTest::keyClicks(page->nameField(), QStringLiteral("Cat"));
+    toasts->shown.clear();
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !toasts->texts().empty(); }));
+    EXPECT_NE(toasts->texts().back(), QStringLiteral("请选择一个图标"));
+    EXPECT_TRUE(toasts->texts().back().contains(QStringLiteral("网络"))) << toasts->texts().back().toStdString();
+
+    // The reload, with the server back: the icons come, and one of them makes the new category.
+    ASSERT_TRUE(world.server.start(port));
+    QTest::mouseClick(failure(page)->reloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !page->icons()->kinds().isEmpty(); }));
+    EXPECT_FALSE(failureShown(page));
+    const qint64 icon = (*page->icons()->kinds().front().iconDetailVOList().begin()).iconId().value_or(-1);
+    QTest::mouseClick(page->icons(), Qt::LeftButton, {}, page->icons()->iconRect(icon).center());
+    ASSERT_EQ(page->icons()->chosen(), icon);
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !sent("/accounting/category/add").empty(); }));
+    EXPECT_EQ(sent("/accounting/category/add").front().at("iconId").get<qint64>(), icon);
+    // Added: the editor goes back.
+    ASSERT_TRUE(until([&] { return page.isNull(); }));
+
+    // Opened during another cut: the icons come by themselves once the network is back.
+    world.server.stop();
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(until([&] { return failureShown(page); }));
+    ASSERT_TRUE(world.server.start(port));
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    EXPECT_TRUE(until([&] { return !page->icons()->kinds().isEmpty(); }));
+    EXPECT_FALSE(failureShown(page));
 }
 
 TEST_F(CategoryPagesTest, AddableKindsFollowNamesThatOccurOnce) {
