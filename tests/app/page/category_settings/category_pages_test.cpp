@@ -14,6 +14,7 @@
 #include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 
@@ -491,20 +492,40 @@ protected:
     CategoryPicturesTest() { LookGrabs::setUp(); }
     ~CategoryPicturesTest() override { LookGrabs::tearDown(); }
 
-    // The page `make` builds in a phone-sized window (which holds the catalogue), its pictures
-    // loaded, grabbed into `look`; `check` looks at it before the window goes.
+    // The page `make` builds in a phone-sized window (which holds the catalogue), once it has what
+    // it loads (`loaded`) and its pictures, grabbed into `look`; `check` looks at it before the
+    // window goes.
     static void shot(Look& look, const std::function<QWidget*(QWidget* parent)>& make,
-                     const std::function<void()>& check) {
+                     const std::function<bool(QWidget* page)>& loaded, const std::function<void()>& check) {
         QWidget frame;
         S::provide(&frame, S::current());
         frame.resize(390, 760);
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(make(&frame));
+        QWidget* page = make(&frame);
+        layout->addWidget(page);
         frame.show();
-        QTest::qWait(400);
+        QElapsedTimer waited;
+        waited.start();
+        while (!loaded(page) && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ASSERT_TRUE(loaded(page)) << look.file().toStdString();
+        ASSERT_TRUE(picturesArrived(&frame)) << look.file().toStdString();
         look.grab(&frame);
         check();
+    }
+    // What each page loads: the ledger's blocks, the icon catalogue, rows with their icons, the
+    // system categories left to add (or none).
+    static bool showsBlocks(QWidget* page) { return !page->findChildren<QWidget*>(QStringLiteral("categoryBlock")).isEmpty(); }
+    static bool showsCatalogue(QWidget* page) {
+        auto* editor = qobject_cast<CategoryEditorPage*>(page);
+        return editor != nullptr && !editor->icons()->kinds().isEmpty();
+    }
+    static bool showsPictures(QWidget* page) { return !page->findChildren<UrlImage*>().isEmpty(); }
+    static bool showsSystemCategories(QWidget* page) {
+        return page->findChild<EmptyView*>() != nullptr ||
+               !page->findChildren<QWidget*>(QStringLiteral("systemCategoryCard")).isEmpty();
     }
 
     // The server's Chinese name in Chinese, the English word of the system category's key in English.
@@ -524,6 +545,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("settings"), [&](Look& look) {
         shot(
             look, [&](QWidget* parent) { return new ClassificationSettingsPage(services(), world.home, parent); },
+            showsBlocks,
             [&] {
                 look.showsTexts({s()->chargeCategories(), s()->categoryAddBig()});
                 // A system category in the interface language, as the room names it.
@@ -559,6 +581,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
                                             ChargeKind::expense},
                                            parent);
             },
+            showsCatalogue,
             [&] {
                 look.showsTexts({s()->categoryEditBigTitle(), s()->categoryConfirm(), text(big.categoryName())});
                 look.nothingClipped();
@@ -579,6 +602,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
                                              ChargeKind::expense},
                                             parent);
             },
+            showsCatalogue,
             [&] {
                 look.showsTexts({s()->categoryNewSmallTitle(), s()->categoryConfirm()});
                 look.nothingClipped();
@@ -590,6 +614,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
             [&](QWidget* parent) {
                 return new CategorySortPage(services(), {world.home, ChargeKind::expense, {}, 0}, parent);
             },
+            showsPictures,
             [&] {
                 look.showsTexts({s()->categorySortTitle(), shownName(look, big)});
                 look.nothingClipped();
@@ -599,6 +624,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
         shot(
             look,
             [&](QWidget* parent) { return new AddLedgerClassificationPage(services(), world.home, ChargeKind::income, parent); },
+            showsSystemCategories,
             [&] {
                 look.showsTexts({s()->categoryAddSystemTitle(), s()->sortSave(), s()->categoryAddCustom()});
                 look.nothingClipped();
