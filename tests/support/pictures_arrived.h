@@ -14,7 +14,7 @@
 
 // Runs the event loop until no picture view below `root` is loading and `alsoLoading` (other
 // pictures the screen draws itself, when given) says nothing is either, `mostMs` of real time at
-// most; then delivers what their arrival posted. Whether they have all arrived (or failed).
+// most, what their arrival posted delivered. Whether they have all arrived (or failed).
 inline bool picturesArrived(const QWidget* root, const std::function<bool()>& alsoLoading = {}, int mostMs = 10000) {
     const auto loading = [&] {
         if (alsoLoading && alsoLoading()) {
@@ -26,10 +26,13 @@ inline bool picturesArrived(const QWidget* root, const std::function<bool()>& al
     };
     QElapsedTimer waited;
     waited.start();
-    while (loading() && waited.elapsed() < mostMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // What an arrival posts may ask for more (a page rebuilt with the answer it waited for).
+    do {
+        while (loading() && waited.elapsed() < mostMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    } while (loading() && waited.elapsed() < mostMs);
     return !loading();
 }
