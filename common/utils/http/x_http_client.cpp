@@ -241,16 +241,14 @@ private:
         if (busy.size() < XHttpClient::connectionsPerServer) {
             return false;
         }
-        for (const QMetaObject::Connection& watch : std::exchange(_freedWatch, {})) {
-            disconnect(watch);
-        }
+        unwatchFreed();
         const auto freed = [this] {
-            for (const QMetaObject::Connection& watch : std::exchange(_freedWatch, {})) {
-                disconnect(watch);
-            }
+            unwatchFreed();
             _waitingForConnection = false;
-            _connect->stop();
-            startConnect();
+            if (!onConnection()) {
+                _connect->stop();
+                startConnect();
+            }
         };
         for (QNetworkReply* other : busy) {
             _freedWatch << connect(other, &QNetworkReply::finished, this, freed);
@@ -265,6 +263,12 @@ private:
             _connect->start(XHttpClient::connectTimeoutMs);
         }
         return true;
+    }
+
+    void unwatchFreed() {
+        for (const QMetaObject::Connection& watch : std::exchange(_freedWatch, {})) {
+            disconnect(watch);
+        }
     }
 
     static bool sameServer(const QUrl& a, const QUrl& b) {
