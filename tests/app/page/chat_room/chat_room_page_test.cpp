@@ -138,10 +138,9 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
     const QColor plain = corner();
     const QColor picture(30, 120, 200);  // the colour of the picked picture
     ASSERT_NE(plain, picture);
+    // Drawn once the picture has arrived (or it has none).
     const auto drawnWithin = [&](const QColor& wanted) {
-        for (int round = 0; round < 200 && corner() != wanted; ++round) {
-            QTest::qWait(10);
-        }
+        EXPECT_TRUE(picturesOf(*page));
         return corner() == wanted;
     };
 

@@ -2,7 +2,7 @@
 
 #include "app/core/controller/common_controller.h"
 #include "tests/app/page/ledger/ledger_world.h"
-#include "tests/app/page/ledger_looks/looks_pictures.h"
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/look_grabs.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -109,8 +109,8 @@ TEST_F(ChatsBackgroundTest, Pictures) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* page = openPage(world.home);
         settle([] { return true; });
-        letPicturesArrive(800);
         (void)page;
+        ASSERT_TRUE(picturesArrived(&window->window())) << look.file().toStdString();
         look.grab(&window->window());
         look.showsTexts({S::current()->accountChatsBackgroud(), S::current()->chatsBackgroundClear(),
                          S::current()->familyChooseImage()});

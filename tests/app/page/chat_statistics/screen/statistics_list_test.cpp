@@ -289,7 +289,12 @@ TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
     EXPECT_LT(sums->font.pointSizeF() + sums->font.pixelSize(), day->font.pointSizeF() + day->font.pixelSize());
 
     // The web icon, once in the cache, is what the circle shows: a square picture fills the circle
-    // where the money bag leaves it bare.
+    // where the money bag leaves it bare. The server's icon has come and been drawn first, so that
+    // it cannot arrive after the square and take its place.
+    list.view()->viewport()->repaint();
+    overviewSettle([&] { return !list.card()->images().loading(); });
+    ASSERT_FALSE(list.card()->images().loading());
+    list.view()->viewport()->repaint();
     QImage square(64, 64, QImage::Format_ARGB32);
     square.fill(Qt::red);
     list.card()->images().put(iconUrl, square);
@@ -526,10 +531,10 @@ TEST_F(ListLookTest, CardsWithMembersPicturesAndDayHeaders) {
             list.card()->images().put(images[std::size_t(i)], artwork(art[i % 3]));
         }
         list.reload();
-        // The category icons come from the loopback server.
-        for (int wait = 0; wait < 20; ++wait) {
-            QTest::qWait(25);
-        }
+        // The category icons come from the loopback server: asked for by a drawing, then waited for.
+        list.view()->viewport()->repaint();
+        overviewSettle([&] { return !list.card()->images().loading(); });
+        ASSERT_FALSE(list.card()->images().loading()) << look.file().toStdString();
         look.grab(&list);
         const ChatRowLayout crowdedRow = list.card()->rowLayout(0);
         EXPECT_EQ(crowdedRow.strips.size(), 1u) << look.file().toStdString();
