@@ -10,9 +10,11 @@
 #include "common/ui/style/focus_ring.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QList>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -28,13 +30,23 @@ inline QWidget* landsOn(QWidget* window, QPoint at) {
     return hit != nullptr ? hit : window;
 }
 
-// A click on `widget`'s middle (or `at`, in its coordinates) as a person's: it goes to the widget
-// drawn there, which may be one inside `widget`, and up from it as far as nobody takes it.
-inline void clickAsUser(QWidget* widget, QPoint at = {}) {
+// A click on `widget`'s middle (or `at`, in its coordinates) as a person's, once every scroll area
+// around it shows it: it goes to the widget drawn there, which may be one inside `widget` (or one
+// over it), and up from it as far as nobody takes it. Answers the widget it landed on.
+inline QWidget* clickAsUser(QWidget* widget, QPoint at = {}) {
+    // Where things are drawn once what was made this turn is laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* above = widget->parentWidget(); above != nullptr && !above->isWindow(); above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above); area != nullptr && area->widget() != nullptr &&
+                                                             area->widget()->isAncestorOf(widget)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+        }
+    }
     QWidget* window = widget->window();
     const QPoint inWindow = widget->mapTo(window, at.isNull() ? widget->rect().center() : at);
     QWidget* hit = landsOn(window, inWindow);
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, inWindow));
+    return hit;
 }
 
 // Notes which widgets of a chain see a press, in the order it travels.
