@@ -254,5 +254,43 @@ TEST_F(MessageKeysTest, TheRingOnTheCurrentMessageLooksInBothLanguagesAndThemes)
     LookGrabs::tearDown();
 }
 
+// The ring after a recall by the keys: on the recall's notice, in both languages and themes.
+TEST_F(MessageKeysTest, TheRingAfterARecallLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    seedTexts(3);
+    LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_keys_after_recall"), [&](Look& look) {
+        auto page = makePageWithOwnBar(QSize(520, 700));
+        ChatMessageListView* list = page->listView();
+        ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("take it back"))));
+        ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+        QApplication::setActiveWindow(page.get());
+        list->setFocus(Qt::TabFocusReason);
+        KeyboardUser keys(*page);
+        keys.press(Qt::Key_End);
+        const QString sent = list->currentGuid();
+        keys.press(Qt::Key_Menu);
+        MessageMenuPanel* panel = currentMessageMenuPanel();
+        ASSERT_NE(panel, nullptr) << look.file().toStdString();
+        while (panel->items().at(panel->currentCell()).operation != OperationEnum::recall) {
+            const int was = panel->currentCell();
+            keys.press(Qt::Key_Tab);
+            ASSERT_NE(panel->currentCell(), was) << look.file().toStdString();
+        }
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return list->currentIndex() == 1 && list->currentGuid() != sent &&
+                   list->messageAt(1)->messageType() == ChatMessageType::statusRecalled;
+        })) << look.file().toStdString();
+        QApplication::setActiveWindow(page.get());
+        ASSERT_TRUE(waitUntil([&] { return list->showsRing(); })) << look.file().toStdString();
+        look.grab(page.get());
+        const QRectF ring = list->ringBox(1).translated(list->rowRect(1).topLeft());
+        const QPoint edge = list->viewport()->mapTo(page.get(), QPoint(int(ring.left()) + 1, int(ring.center().y())));
+        look.hasColourAt(edge, list->palette().color(QPalette::Highlight), 40);
+        page->closeFamily();
+    });
+    LookGrabs::tearDown();
+}
+
 }  // namespace
 }  // namespace chat_room_page_test

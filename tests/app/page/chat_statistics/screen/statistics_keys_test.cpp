@@ -44,20 +44,21 @@ struct StatisticsKeysTest : ScreenWorld {
     }
 };
 
-// The statistics screen as the bottom page of a window's page stack, so that its sheets open over it
-// and give the keys back to it when they close.
-struct StatisticsWindowTest : StatisticsKeysTest {
+// A ledger's statistics screen as the bottom page of a window's page stack, so that its sheets open
+// over it and give the keys back to it when they close; once its first totals are in.
+struct StatisticsWindow {
     ChatroomStatisticsPage* page = nullptr;
-    StackWindow window{QSize(420, 800), [this] {
-                           ChatroomStatisticsPage::Args args;
-                           args.familyId = world.home;
-                           page = new ChatroomStatisticsPage(registryContext().families, registryContext().chat, args);
-                           S::provide(page, S::current());
-                           return page;
-                       }};
+    StackWindow window;
     KeyboardUser keys{window.window()};
 
-    StatisticsWindowTest() {
+    explicit StatisticsWindow(qint64 familyId)
+        : window(QSize(420, 800), [this, familyId] {
+              ChatroomStatisticsPage::Args args;
+              args.familyId = familyId;
+              page = new ChatroomStatisticsPage(registryContext().families, registryContext().chat, args);
+              S::provide(page, S::current());
+              return page;
+          }) {
         overviewSettle([&] {
             return page->controller()->statistics().has_value() &&
                    page->controller()->refreshResult() != RefreshResult::loading;
@@ -68,11 +69,35 @@ struct StatisticsWindowTest : StatisticsKeysTest {
     QAbstractButton* segment(StatisticsRangeType type) const {
         return header()->rangeTypes()->button(int(page->controller()->statisticsRangeTypes.indexOf(type)));
     }
-    std::size_t loads() { return world.server.http().requestsTo("/api/accounting/item/stats").size(); }
     bool isSegment(const QWidget* widget) const {
         const auto* button = qobject_cast<const QAbstractButton*>(widget);
         return button != nullptr && header()->rangeTypes()->buttons().contains(const_cast<QAbstractButton*>(button));
     }
+    StatisticsFilterPage* sheet() { return window.shown<StatisticsFilterPage>(); }
+    // The filter sheet opened by Enter on the filter button, a memo typed, and closed by the keys on
+    // its `button` ("filterSubmit" or "filterReset").
+    void filterByTheKeys(const char* button) {
+        ASSERT_TRUE(keys.tabTo(header()->filterButton()));
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        sheet()->descInput()->setText(QStringLiteral("coffee"));
+        ASSERT_TRUE(keys.tabTo(sheet()->findChild<QWidget*>(QLatin1String(button))));
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+        flushEvents();
+    }
+};
+
+struct StatisticsWindowTest : StatisticsKeysTest {
+    StatisticsWindow shown{world.home};
+    ChatroomStatisticsPage* page = shown.page;
+    StackWindow& window = shown.window;
+    KeyboardUser& keys = shown.keys;
+
+    StatisticsHeader* header() const { return shown.header(); }
+    QAbstractButton* segment(StatisticsRangeType type) const { return shown.segment(type); }
+    bool isSegment(const QWidget* widget) const { return shown.isSegment(widget); }
+    std::size_t loads() { return world.server.http().requestsTo("/api/accounting/item/stats").size(); }
 };
 
 // The range strip is one Tab stop, the selected segment; the arrows move the choice along it (the
@@ -144,7 +169,6 @@ TEST_F(StatisticsWindowTest, TheFilterButtonKeepsItsPlaceAndTheKeysAfterItsSheet
         keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
         return next && keys.focus() == filter;
     };
-    const auto sheet = [&] { return window.shown<StatisticsFilterPage>(); };
     ASSERT_TRUE(placed());
 
     const struct {
@@ -153,17 +177,46 @@ TEST_F(StatisticsWindowTest, TheFilterButtonKeepsItsPlaceAndTheKeysAfterItsSheet
     } ways[] = {{"filterSubmit", 1}, {"filterReset", 0}};
     for (const auto& way : ways) {
         SCOPED_TRACE(way.button);
-        keys.press(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
-        sheet()->descInput()->setText(QStringLiteral("coffee"));
-        ASSERT_TRUE(keys.tabTo(sheet()->findChild<QWidget*>(QLatin1String(way.button))));
-        keys.press(Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr && header()->filterBadge() == way.badge; }));
-        flushEvents();
+        shown.filterByTheKeys(way.button);
+        EXPECT_EQ(header()->filterBadge(), way.badge);
         EXPECT_EQ(keys.focus(), filter) << (keys.focus() != nullptr ? keys.focus()->metaObject()->className() : "none");
         EXPECT_EQ(FocusRing::shownOn(), filter);
         EXPECT_TRUE(placed());
     }
+}
+
+// The ring as the keys leave it on the range strip (the year chosen by Right) and on the filter
+// button in its badge after Submit, in both languages and themes.
+TEST_F(StatisticsKeysTest, TheRingOnTheRangeStripAndTheFilterButtonLooks) {
+    LookGrabs::setUp();
+    const auto ringAt = [](Look& look, const QWidget* control) {
+        // The ring's straight left side, halfway down, just inside the control.
+        look.hasColourAt(control, QPoint(FocusRing::kWidth / 2, control->height() / 2),
+                         control->palette().color(QPalette::Highlight), 40);
+    };
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("statistics_keys_strip"), [&](Look& look) {
+        StatisticsWindow shown(world.home);
+        ASSERT_TRUE(shown.keys.tabTo(shown.segment(StatisticsRangeType::month))) << look.file().toStdString();
+        shown.keys.press(Qt::Key_Right);
+        QAbstractButton* year = shown.segment(StatisticsRangeType::year);
+        ASSERT_EQ(FocusRing::shownOn(), year) << look.file().toStdString();
+        look.grab(&shown.window.window());
+        ringAt(look, year);
+        look.showsTexts({StatisticsRangeTypeExtension::toShortText(StatisticsRangeType::year)});
+    });
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("statistics_keys_filter"), [&](Look& look) {
+        StatisticsWindow shown(world.home);
+        shown.filterByTheKeys("filterSubmit");
+        QToolButton* filter = shown.header()->filterButton();
+        ASSERT_EQ(FocusRing::shownOn(), filter) << look.file().toStdString();
+        clock.advance(300);  // the badge slides in
+        flushEvents();
+        look.grab(&shown.window.window());
+        ringAt(look, filter);
+        // The badge's red beside it.
+        look.hasColourIn(shown.header()->filterBox(), QColor(0xF4, 0x43, 0x36), 30);
+    });
+    LookGrabs::tearDown();
 }
 
 TEST_F(StatisticsKeysTest, TheKeysMoveAmongTheChargesOpenOneAndItsMenu) {
