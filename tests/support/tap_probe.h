@@ -87,9 +87,11 @@ inline QWidget* pressTaker(QWidget* wrapper) {
     return trail.seen.isEmpty() ? hit : trail.seen.last();
 }
 
-// A control inside `wrapper` that Tab stops at, or nullptr.
+// A control drawn as `wrapper`'s face (at its middle, inside it) that Tab stops at, or nullptr. A
+// control of its own elsewhere in the wrapper (a badge beside a row's text) has its own action.
 inline QWidget* innerTabStop(QWidget* wrapper) {
-    for (QWidget* inner : wrapper->findChildren<QWidget*>()) {
+    QWidget* hit = wrapper->childAt(wrapper->rect().center());
+    for (QWidget* inner = hit; inner != nullptr && inner != wrapper; inner = inner->parentWidget()) {
         if (inner->isVisible() && inner->isEnabled() && (inner->focusPolicy() & Qt::TabFocus) &&
             !FocusRing::passedOverByTab(inner)) {
             return inner;

@@ -100,13 +100,24 @@ T* visibleChild(QWidget* in, const QString& named = {}) {
     return nullptr;
 }
 
-// A click at `at` (the centre when null) as a person's: it lands on the control drawn there, which
-// may be one inside `widget`; then a moment for what it started.
+// A person waits for the loading screen over `widget`'s window to go before pressing what lies under it.
+inline void waitForLoadingGone(QWidget* widget) {
+    waitFor(
+        [widget] {
+            const QWidget* loading = widget->window()->findChild<QWidget*>(QStringLiteral("loadingOverlay"));
+            return loading == nullptr || !loading->isVisible();
+        },
+        QStringLiteral("the loading overlay gone"));
+}
+
+// A click at `at` (the centre when null) as a person's, once nothing loads over it: it lands on the
+// control drawn there, which may be one inside `widget`; then a moment for what it started.
 inline void tap(QWidget* widget, QPoint at = {}) {
     if (widget == nullptr) {
         fail(QStringLiteral("nothing to tap"));
         return;
     }
+    waitForLoadingGone(widget);
     QWidget* landed = tap_probe::clickAsUser(widget, at);
     if (landed != widget && !widget->isAncestorOf(landed)) {
         std::fprintf(stderr, "tap on %s landed on %s\n", qPrintable(tap_probe::describe(widget)),

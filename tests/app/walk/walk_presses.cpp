@@ -20,13 +20,7 @@ namespace {
 
 // What the press landed on, for a failure's words.
 QString pressWhereDrawn(QWidget* widget, QPoint at = {}) {
-    // A person waits for the loading screen to go before pressing what lies under it.
-    waitFor(
-        [widget] {
-            const QWidget* loading = widget->window()->findChild<QWidget*>(QStringLiteral("loadingOverlay"));
-            return loading == nullptr || !loading->isVisible();
-        },
-        QStringLiteral("the loading overlay gone"));
+    waitForLoadingGone(widget);
     const QString landed = tap_probe::describe(tap_probe::clickAsUser(widget, at));
     settle();
     return landed;
