@@ -437,17 +437,19 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
     ASSERT_TRUE(controller->statistics().has_value());
     ASSERT_TRUE(controller->charts().has_value());
 
-    // The range moves on and its reload fails: the totals of March are not shown as April's.
+    // The range moves on and its reload fails: the totals of March are not shown as April's. The
+    // load's result is the list's: failed totals alone leave it to the list.
     struct Case {
         const char* what;
         std::vector<const char*> failing;
         bool listLoaded;
         IndicatorResult refreshEnd;
+        RefreshResult result;
     };
     const std::vector<Case> cases{
         {"everything fails", {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}, false,
-         IndicatorResult::fail},
-        {"only the totals fail", {"/accounting/item/stats"}, true, IndicatorResult::success},
+         IndicatorResult::fail, RefreshResult::failed},
+        {"only the totals fail", {"/accounting/item/stats"}, true, IndicatorResult::success, RefreshResult::success},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,7 +463,7 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
         controller->displayDate(StatisticsPageOperateType::next);
         runTask(controller->loadRemote(true));
         EXPECT_FALSE(controller->statistics().has_value());
-        EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+        EXPECT_EQ(controller->refreshResult(), c.result);
         ASSERT_TRUE(controller->chargeList.has_value());
         EXPECT_EQ(controller->chargeList->size(), c.listLoaded ? 1u : 0u);
         EXPECT_EQ(controller->currentPage, 1);
@@ -500,9 +502,9 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
 }
 
 // The statistics follow the message events without reloading their list: an edit replaces its row
-// (a charge moved out of the range leaves), a delete removes it, another member's charge only
-// refreshes the totals; a send of a guid the add sheet handed out reloads once, any other does not;
-// after closing nothing reaches the controller.
+// (a charge moved out of the range leaves), a delete removes it, another member's charge joins its
+// day as the totals count it; a send of a guid the add sheet handed out reloads once, any other does
+// not; after closing nothing reaches the controller.
 TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloads) {
     auto messages = std::make_shared<ChatMessageDataManager>(*ServiceRegistry::instance().find<ChatRoomDataManager>());
     ScopedService<ChatMessageDataManager> messagesScope(messages);
@@ -539,8 +541,8 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
     };
     const std::size_t pages = sent("/accounting/item/list");
 
-    // Another member's charge reaches the room: the totals count it, the list stays as loaded.
-    addCharge(2, 250, utcAt(2024, 3, 8));
+    // Another member's charge reaches the room: the totals count it, and it joins the list in place.
+    const QString fourth = QString::fromStdString(addCharge(2, 250, utcAt(2024, 3, 8)));
     const auto page = runTask(ChatApi().listMessages({FamilyMessageRequest(world.home, world.aliceMember, 0,
                                                                            MessageDirection::recent)}));
     ASSERT_TRUE(page.status() && page.data());
@@ -550,7 +552,7 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
         return controller->statistics() && controller->statistics()->outTotalMoney() == Money::fromUnits(850, 2);
     });
     EXPECT_EQ(controller->statistics()->outTotalMoney(), Money::fromUnits(850, 2));
-    EXPECT_EQ(guidsOf(*controller), (QStringList{third, second, first}));
+    EXPECT_EQ(guidsOf(*controller), (QStringList{fourth, third, second, first}));
     EXPECT_EQ(sent("/accounting/item/list"), pages);
 
     // Edits merged into the room: a row takes its new version in place and the list is sorted; one
@@ -562,9 +564,9 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
         std::vector<OperationEnum> told;
     };
     const std::vector<EditCase> edits{
-        {"moved to a later day", {movedTo(first, utcAt(2024, 3, 9))}, {first, third, second}, {OperationEnum::edit}},
-        {"moved out of the month", {movedTo(second, utcAt(2024, 4, 2))}, {first, third}, {OperationEnum::edit}},
-        {"nothing listed", {chargeMessage(newMessageGuid(), utcAt(2024, 3, 3), 77)}, {first, third}, {}},
+        {"moved to a later day", {movedTo(first, utcAt(2024, 3, 9))}, {first, fourth, third, second}, {OperationEnum::edit}},
+        {"moved out of the month", {movedTo(second, utcAt(2024, 4, 2))}, {first, fourth, third}, {OperationEnum::delete_}},
+        {"another ledger's", {chargeMessage(newMessageGuid(), utcAt(2024, 3, 3), 77)}, {first, fourth, third}, {}},
     };
     for (const EditCase& c : edits) {
         SCOPED_TRACE(c.what);
@@ -580,7 +582,7 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
     told.clear();
     EXPECT_EQ(messages->deleteMessages(*room, {listed(third)}), 1);
     overviewSettle([&] { return !told.empty(); });
-    EXPECT_EQ(guidsOf(*controller), QStringList{first});
+    EXPECT_EQ(guidsOf(*controller), (QStringList{first, fourth}));
     EXPECT_EQ(told, std::vector<OperationEnum>{OperationEnum::delete_});
     EXPECT_EQ(sent("/accounting/item/list"), pages);
 
