@@ -286,16 +286,20 @@ TEST_F(FollowTest, TotalsThatFailedDuringACutComeWithTheNetworksReturn) {
     ASSERT_NO_FATAL_FAILURE(connectAlice());
     // Whatever happens below, later tests find the network as it was.
     const std::shared_ptr<void> restore(nullptr, [](void*) { AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready); });
+    // The cut: the stream is gone and cannot come back, the totals' request does not get through.
     stream->sse->disconnect();
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+    world.server.dropConnections(qbtest::LoopbackServer::kEventStreamPath);
     world.server.dropConnections("/accounting/item/stats");
     ChatroomStatisticsPage page(registryContext().families, registryContext().chat, {.familyId = world.home});
     S::provide(&page, S::current());
     page.resize(420, 800);
     page.show();
-    // The totals' request is sent again once after a second, and fails again.
+    // The totals' request is sent again once a second later (time runs until then), and fails again.
     ASSERT_TRUE(waitUntil([&] {
-        clock.advance(500);
+        if (sent("/accounting/item/stats") < 2) {
+            clock.advance(100);
+        }
         return page.controller()->refreshResult() != RefreshResult::loading &&
                page.controller()->refreshResult() != RefreshResult::unknown;
     }, kPeerCapMs));
