@@ -41,39 +41,40 @@ QDate ChargeFilterMatch::dayOf(const QDateTime& utc) const {
     return utc.toLocalTime().date();
 }
 
-bool ChargeFilterMatch::covers(const ChatMessageItem& message) const {
+ChargeFilterMatch::Covered ChargeFilterMatch::covers(const ChatMessageItem& message) const {
     const auto& charge = message.chargeItem();
-    if (!charge || !message.msgId() || message.serverStatus().value_or(kChargeInForce) != _status.value_or(kChargeInForce)) {
-        return false;
+    if (!charge || !message.msgId() ||
+        message.serverStatus().value_or(kChargeInForce) != _status.value_or(kChargeInForce)) {
+        return Covered::no;
     }
     if (_range.first || _range.last) {
         const QDate day = dayOf(charge->chargeUTCTime());
         if ((_range.first && day < *_range.first) || (_range.last && day > *_range.last)) {
-            return false;
+            return Covered::no;
         }
     }
     return filterCovers(message);
 }
 
-bool ChargeFilterMatch::filterCovers(const ChatMessageItem& message) const {
+ChargeFilterMatch::Covered ChargeFilterMatch::filterCovers(const ChatMessageItem& message) const {
     const auto& charge = message.chargeItem();
     if (!charge) {
-        return false;
+        return Covered::no;
     }
     if (!_filter) {
-        return true;
+        return Covered::yes;
     }
     const StatisticsFilterData& f = *_filter;
     const Money cents = roundMoney(charge->chargeMoney());
     if ((f.minMoney() && cents < roundMoney(*f.minMoney())) || (f.maxMoney() && cents > roundMoney(*f.maxMoney()))) {
-        return false;
+        return Covered::no;
     }
     if (f.desc() && !f.desc()->isEmpty() && !charge->chargeDesc().value_or(QString()).contains(*f.desc())) {
-        return false;
+        return Covered::no;
     }
     if ((f.shop() && !sameText(charge->chargeShop(), *f.shop())) ||
         (f.project() && !sameText(charge->chargeProject(), *f.project()))) {
-        return false;
+        return Covered::no;
     }
     if (f.currency()) {
         // The empty code asks for the charges in the ledger's own currency.
@@ -83,41 +84,46 @@ bool ChargeFilterMatch::filterCovers(const ChatMessageItem& message) const {
                                     : (code.isEmpty() ? (_room != nullptr ? _room->currency().code().value_or(QString())
                                                                           : QString())
                                                       : code) != *f.currency()) {
-            return false;
+            return Covered::no;
         }
     }
     if (f.members() && !f.members()->isEmpty()) {
         // Member 0 stands for the charges for nobody in particular.
         const auto& asked = *f.members();
         const auto& members = charge->chargeMembers();
-        const bool forAsked = !members || members->isEmpty()
-                                  ? asked.contains(0)
-                                  : std::any_of(members->begin(), members->end(), [&](qint64 id) { return asked.contains(id); });
+        const bool forAsked =
+            !members || members->isEmpty()
+                ? asked.contains(0)
+                : std::any_of(members->begin(), members->end(), [&](qint64 id) { return asked.contains(id); });
         if (!forAsked) {
-            return false;
+            return Covered::no;
         }
     }
     const std::optional<qint64> creator = message.creator() ? message.creator()->memberId() : std::nullopt;
     if ((f.creatorId() && creator.value_or(0) != *f.creatorId()) ||
         (f.chargeKind() && charge->chargeKind() != *f.chargeKind())) {
-        return false;
+        return Covered::no;
     }
     if (f.cashierId()) {
         // Cashier 0 asks for the charges without payer or receiver, the marker for those with one.
         const qint64 cashier = charge->chargeCashier().value_or(0);
         if (*f.cashierId() == kAnyCashier ? cashier <= 0 : cashier != *f.cashierId()) {
-            return false;
+            return Covered::no;
         }
     }
     const QString key = charge->categoryKey().value_or(QString());
-    if (const auto big = categoryCondition(f.categoryBig(), f.categoryBigKey())) {
-        const auto parent = _room != nullptr ? _room->getCategoryParentBig(key) : std::nullopt;
-        if ((parent && parent->categoryKey() ? *parent->categoryKey() : key) != *big) {
-            return false;
+    if (const auto big = categoryCondition(f.categoryBig(), f.categoryBigKey()); big && key != *big) {
+        // The big category of a small one is the ledger's tree's to tell.
+        if (_room == nullptr || !_room->findCategory(key)) {
+            return Covered::unknown;
+        }
+        const auto parent = _room->getCategoryParentBig(key);
+        if (!parent || parent->categoryKey() != *big) {
+            return Covered::no;
         }
     }
     if (const auto small = categoryCondition(f.category(), f.categoryKey()); small && key != *small) {
-        return false;
+        return Covered::no;
     }
     if (const auto& place = f.chargeLocation()) {
         const auto& held = charge->chargeLocation();
@@ -129,12 +135,12 @@ bool ChargeFilterMatch::filterCovers(const ChatMessageItem& message) const {
         const QString askedCity = place->city().value_or(QString());
         if (askedCountry.isEmpty() && askedProvince.isEmpty() && askedCity.isEmpty()) {
             // The charges without a place.
-            return country.isEmpty() && province.isEmpty() && city.isEmpty();
+            return country.isEmpty() && province.isEmpty() && city.isEmpty() ? Covered::yes : Covered::no;
         }
-        if ((!askedCountry.isEmpty() && askedCountry != country) || (!askedProvince.isEmpty() && askedProvince != province) ||
-            (!askedCity.isEmpty() && askedCity != city)) {
-            return false;
+        if ((!askedCountry.isEmpty() && askedCountry != country) ||
+            (!askedProvince.isEmpty() && askedProvince != province) || (!askedCity.isEmpty() && askedCity != city)) {
+            return Covered::no;
         }
     }
-    return true;
+    return Covered::yes;
 }

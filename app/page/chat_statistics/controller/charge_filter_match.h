@@ -26,10 +26,12 @@ public:
     ChargeFilterMatch(const ChatRoomInfo* room, std::optional<qint64> status, Range range,
                       std::optional<StatisticsFilterData> filter);
 
-    // Whether the request covers the message: a charge the server holds, in the range and filter.
-    bool covers(const ChatMessageItem& message) const;
+    // Whether the request covers a message: a charge the server holds, in the range and filter; or
+    // that this client cannot tell (a category condition on a ledger whose tree it does not hold).
+    enum class Covered { yes, no, unknown };
+    Covered covers(const ChatMessageItem& message) const;
     // The filter's conditions alone.
-    bool filterCovers(const ChatMessageItem& message) const;
+    Covered filterCovers(const ChatMessageItem& message) const;
     // The day a charge belongs to: in the ledger's time zone when it is known, else the device's.
     QDate dayOf(const QDateTime& utc) const;
 

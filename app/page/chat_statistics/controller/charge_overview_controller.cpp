@@ -287,8 +287,8 @@ QCoro::Task<std::optional<Failure<OverviewError>>> ChargeOverviewController::_as
     }
     _totalsMissed = true;
     if (_statisticsAsked != query) {
-        // Departure: totals of another range or filter go when the new ones fail: shown under the
-        // new range they would read as its own.
+        // Departure: totals of another range or filter go when the new ones fail, not stay: shown
+        // under the new range they would read as its own.
         statistics = std::nullopt;
     }
     co_return answer.error();
@@ -420,9 +420,8 @@ QCoro::Task<RefreshResult> ChargeOverviewController::_loadListNextPage(qint64 fa
                                                                        StatisticsRangeType rangeType) {
     const LifeToken life = _life.token();
     const quint64 asked = _listGeneration;
-    // Departure: the next page is the one that holds the last charge taken in and a page after it,
-    // merged by identity, not page `currentPage + 1`: charges taken out or added in place (or not
-    // heard of yet) move the server's pages, and the next page skipped a charge or repeated one.
+    // Departure: the page holding the last charge taken in and a page after it, merged by identity,
+    // not page `currentPage + 1`: the server's pages move as charges go or come, and one was skipped.
     qint64 held = _heldUpToEdge();
     for (int step = 0; step < kMostListSteps; ++step) {
         const ListWindow window = nextWindow(held, pageSize);

@@ -145,7 +145,8 @@ public:
     QStringList addedGuids;
     // The loaded charge messages in display order; absent until a first page arrives.
     std::optional<std::vector<ChatMessageItem>> chargeList;
-    // Number of the last list page taken in.
+    // How many pages the list has taken in: 1 for the first, one more for each load-more that
+    // brought charges.
     qint64 currentPage = 1;
 
     Rx<RefreshResult> refreshResult{RefreshResult::unknown};

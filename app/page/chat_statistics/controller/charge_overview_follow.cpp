@@ -44,10 +44,11 @@ void ChargeOverviewController::_followRoom() {
     if (chatRoom != nullptr) {
         // Changed or withdrawn by another client: the list follows at once, also where the room's
         // store does not hold the charge.
-        _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedChange, this, [this](const ChatMessageItem& message) {
-            const Followed followed = _follow(message, shownMatch());
-            _tellFollowed(followed == Followed::changed, followed == Followed::removed);
-        });
+        _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedChange, this,
+                                  [this](const ChatMessageItem& message) {
+                                      const Followed followed = _follow(message, shownMatch());
+                                      _tellFollowed(followed == Followed::changed, followed == Followed::removed);
+                                  });
         _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedRemoval, this, [this](qint64 msgId) {
             _tellFollowed(false, _followRemoval(msgId, std::nullopt));
         });
@@ -68,7 +69,8 @@ void ChargeOverviewController::_followRoom() {
                                   });
     }
     // Totals that failed while the network was away are asked again once it is back.
-    _subscriptions << connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] { _followNetwork(); });
+    _subscriptions << connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this,
+                              [this] { _followNetwork(); });
     const std::shared_ptr<ChatMessageList> store = roomController != nullptr ? roomController->messages() : nullptr;
     if (store == nullptr) {
         return;
@@ -219,7 +221,16 @@ ChargeOverviewController::Followed ChargeOverviewController::_place(const QStrin
     const std::optional<std::size_t> at = _listedAt(copy ? copy->msgId() : std::nullopt, guid);
     // Departure: the whole filter decides, not the range alone: a charge changed so that the
     // filter no longer takes it stayed listed and counted in its day, though the totals left it out.
-    if (copy && match.covers(*copy)) {
+    const ChargeFilterMatch::Covered covered = copy ? match.covers(*copy) : ChargeFilterMatch::Covered::no;
+    if (covered == ChargeFilterMatch::Covered::unknown) {
+        // What this client cannot tell keeps its place: a listed row takes the copy, no other joins.
+        if (!at || (*chargeList)[*at] == *copy) {
+            return Followed::nothing;
+        }
+        (*chargeList)[*at] = *copy;
+        return Followed::changed;
+    }
+    if (covered == ChargeFilterMatch::Covered::yes) {
         if (at) {
             if ((*chargeList)[*at] == *copy) {
                 return Followed::nothing;
@@ -227,7 +238,8 @@ ChargeOverviewController::Followed ChargeOverviewController::_place(const QStrin
             (*chargeList)[*at] = *copy;
             return Followed::changed;
         }
-        // Joins where the list has loaded its place; further on, its page brings it.
+        // Departure: a charge not listed joins where the list has loaded its place (further on, its
+        // page brings it), not only listed ones change: the rows lacked charges the totals counted.
         if (!_reaches(*copy)) {
             return Followed::nothing;
         }
@@ -268,6 +280,8 @@ void ChargeOverviewController::_tellFollowed(bool changed, bool removed) {
 }
 
 void ChargeOverviewController::_followNetwork() {
+    // Departure: totals that failed are asked again once the network is back, not left to a reload:
+    // the header kept "-" over a list that had loaded.
     if (_totalsMissed && AppGlobalVarsBase::isNetworkStatusReady()) {
         _followTotalsSoon();
     }
@@ -295,7 +309,8 @@ QCoro::Task<void> ChargeOverviewController::_followTotals() {
     if (statistics() || _totalsMissed) {
         co_await life.guard(_askTotals());
     }
-    // The charts at hand follow as the totals do (none at hand: the charts tab loads them).
+    // Departure: the charts at hand are read again with the totals (none at hand: the charts tab
+    // loads them), not kept until a reload: the charts disagreed with the totals above them.
     if (charts()) {
         const quint64 asked = ++_chartsGeneration;
         const auto answer = co_await life.guard(_chartsOf(familyId, rangeType(), false));

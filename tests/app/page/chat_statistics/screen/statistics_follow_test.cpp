@@ -89,7 +89,8 @@ struct FollowTest : PathTest {
         }
         mouse(QEvent::MouseButtonRelease, from - QPoint(150, 0));
         ASSERT_EQ(list->card()->swipedRow(), row);
-        const QPoint remove = StatisticalListItemCard::swipeButtons(rect, list->card()->headerHeight(row)).second.center();
+        const QPoint remove =
+            StatisticalListItemCard::swipeButtons(rect, list->card()->headerHeight(row)).second.center();
         mouse(QEvent::MouseButtonPress, remove);
         mouse(QEvent::MouseButtonRelease, remove);
     }
@@ -126,7 +127,8 @@ struct FollowTest : PathTest {
         return StatisticalListItemCard::daySumsText({{ChargeKind::expense, Money::fromUnits(cents, 2)}});
     }
     static QString total(const ChatroomStatisticsPage& page, qint64 cents) {
-        return page.controller()->chatRoom->currencySymbol() + QLatin1Char(' ') + formatMoney(Money::fromUnits(cents, 2));
+        return page.controller()->chatRoom->currencySymbol() + QLatin1Char(' ') +
+               formatMoney(Money::fromUnits(cents, 2));
     }
 };
 
