@@ -6,6 +6,8 @@
 
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
+#include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
+
 #include "app/page/widgets/network_status_views.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
@@ -15,6 +17,7 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "tests/app/page/chat_statistics/screen/path_world.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QListView>
 #include <QScrollBar>
@@ -270,6 +273,17 @@ TEST_F(FollowTest, TheChartsFollowAnotherMembersChargeAsTheTotalsAboveThemDo) {
         return sum;
     };
     ASSERT_EQ(chartedExpense(), Money::fromUnits(2050, 2));
+    // The charts read further down.
+    const auto shownColumn = [&]() -> QAbstractScrollArea* {
+        for (auto* area : page.findChild<ChatRoomStatisticsCharts*>()->findChildren<QAbstractScrollArea*>()) {
+            if (area->isVisible() && area->parentWidget() == page.findChild<ChatRoomStatisticsCharts*>()) {
+                return area;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownColumn() && shownColumn()->verticalScrollBar()->maximum() > 200; }));
+    shownColumn()->verticalScrollBar()->setValue(200);
 
     ASSERT_FALSE(bobSends(first.guid, 1234, utcNoon(2024, 3, 10)).isEmpty());
     ASSERT_TRUE(waitUntil([&] { return page.header()->expenseMoney() == total(page, 3284); }, kPeerCapMs));
@@ -277,6 +291,8 @@ TEST_F(FollowTest, TheChartsFollowAnotherMembersChargeAsTheTotalsAboveThemDo) {
                           kPeerCapMs))
         << "the charts say " << chartedExpense().toFixed(2).toStdString();
     EXPECT_EQ(page.currentTab(), 1);
+    EXPECT_TRUE(waitUntil([&] { return shownColumn() && shownColumn()->verticalScrollBar()->value() == 200; }))
+        << "the charts keep the place read";
 }
 
 // Opened while the network is cut: the totals do not come, the list does. The screen's result is
