@@ -76,6 +76,7 @@ void PullToRefresh::callRefresh() {
     ++_generation;
     _refreshing = true;
     _dragging = false;
+    _wheelPulling = false;
     _setPull(_header->settings().triggerDistance);
     _header->setMode(RefreshIndicatorMode::processing);
     if (_onRefresh) {
@@ -123,6 +124,7 @@ void PullToRefresh::finishRefresh(IndicatorResult result) {
 
 void PullToRefresh::_collapse() {
     ++_generation;
+    _wheelPulling = false;
     _dragging = false;
     _setPull(0);
     _header->setMode(RefreshIndicatorMode::inactive);
@@ -138,6 +140,7 @@ void PullToRefresh::_setPull(int distance) {
 }
 
 void PullToRefresh::_release() {
+    _wheelPulling = false;
     if (_refreshing) {
         return;
     }
@@ -204,11 +207,15 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
-        if (_refreshing || delta == 0 || (_pull == 0 && (delta < 0 || !atTop))) {
+        // A finished refresh's header, still in sight, is no pull: a turn pulls from nothing, or
+        // its last notches would take the header past the trigger again and reload a second time.
+        const int from = _wheelPulling || _dragging ? _pull : 0;
+        if (_refreshing || delta == 0 || (from == 0 && (delta < 0 || !atTop))) {
             break;
         }
         // Turning up at the top pulls; turning down while pulled gives back.
-        _setPull(_pull + delta * kWheelStep / 120);
+        _wheelPulling = true;
+        _setPull(from + delta * kWheelStep / 120);
         const int generation = ++_generation;
         Clock::singleShot(kWheelSettleMs, this, [this, generation] {
             if (generation == _generation) {

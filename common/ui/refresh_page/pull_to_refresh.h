@@ -73,6 +73,8 @@ private:
     bool _pullEnabled = true;
     bool _refreshing = false;
     bool _dragging = false;
+    // The pull is a wheel turn's own, still turning.
+    bool _wheelPulling = false;
     int _dragStartX = 0;
     int _dragStartY = 0;
     int _pull = 0;

@@ -11,8 +11,11 @@
 #include "common/ui/views/empty_view.h"
 #include "common/utils/convert/value_convert.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -157,8 +160,15 @@ ChatRoomStatisticsCharts::ChatRoomStatisticsCharts(Args args, QWidget* parent) :
 }
 
 void ChatRoomStatisticsCharts::setCharts(const std::optional<ChargeOverviewResponseCharts>& charts) {
+    // An answer that replaces one (the figures followed a change of the ledger) keeps the place read.
+    auto* scrolled = _charts && charts ? qobject_cast<QAbstractScrollArea*>(_content) : nullptr;
+    const int place = scrolled != nullptr ? scrolled->verticalScrollBar()->value() : 0;
     _charts = charts;
     _rebuild();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(_content); area != nullptr && place > 0) {
+        // Once the new column has its height.
+        QTimer::singleShot(0, area, [area, place] { area->verticalScrollBar()->setValue(place); });
+    }
 }
 
 void ChatRoomStatisticsCharts::changeEvent(QEvent* event) {

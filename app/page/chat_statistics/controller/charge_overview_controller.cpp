@@ -18,6 +18,8 @@
 #include "common/utils/runtime/service_registry.h"
 
 
+#include <QSet>
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -252,9 +254,44 @@ QCoro::Task<OverviewResult<ChargeOverviewResponseStatistics>> ChargeOverviewCont
 QCoro::Task<OverviewResult<ChargeOverviewResponseCharts>> ChargeOverviewController::getCharts(
     qint64 familyId, StatisticsRangeType rangeType) {
     // The statistics screen waits on its charts under the loading overlay.
+    return _chartsOf(familyId, rangeType, true);
+}
+
+QCoro::Task<OverviewResult<ChargeOverviewResponseCharts>> ChargeOverviewController::_chartsOf(
+    qint64 familyId, StatisticsRangeType rangeType, bool overlay) {
     auto request = _api.getCharts(dateRangeStart(), dateRangeEnd(), familyId, filter(), rangeType,
-                                  timeZoneHours(Clock::instance().now()), true);
+                                  timeZoneHours(Clock::instance().now()), overlay);
     co_return overviewResultOf(co_await std::move(request));
+}
+
+QString ChargeOverviewController::_statisticsQuery() const {
+    const auto& shown = filter();
+    return QString::number(ChargeOverviewApi::dateRangeType(rangeType())) + QLatin1Char(' ') +
+           ChargeOverviewApi::dateRange(dateRangeStart(), dateRangeEnd()) + QLatin1Char(' ') +
+           (shown ? QString::fromStdString(StatisticsFilterDataExtension::toServerMap(*shown).dump()) : QString());
+}
+
+QCoro::Task<std::optional<Failure<OverviewError>>> ChargeOverviewController::_askTotals() {
+    const LifeToken life = _life.token();
+    const quint64 asked = ++_statisticsGeneration;
+    const QString query = _statisticsQuery();
+    const auto answer = co_await life.guard(getStatistics(familyId, rangeType()));
+    if (asked != _statisticsGeneration) {
+        co_return std::nullopt;  // a newer ask stands for this one
+    }
+    if (answer) {
+        statistics = *answer;
+        _statisticsAsked = query;
+        _totalsMissed = false;
+        co_return std::nullopt;
+    }
+    _totalsMissed = true;
+    if (_statisticsAsked != query) {
+        // Departure: totals of another range or filter go when the new ones fail, not stay: shown
+        // under the new range they would read as its own.
+        statistics = std::nullopt;
+    }
+    co_return answer.error();
 }
 
 RefreshResult ChargeOverviewController::chartsRefreshResult(const OverviewResult<ChargeOverviewResponseCharts>& answer) {
@@ -265,9 +302,10 @@ RefreshResult ChargeOverviewController::chartsRefreshResult(const OverviewResult
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewController::_listPage(
-    qint64 familyId, StatisticsRangeType rangeType, qint64 page) {
+    qint64 familyId, StatisticsRangeType rangeType, ListWindow window) {
     // The list's pages load under the loading overlay.
-    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), page, rangeType, pageSize, status, true);
+    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), window.page, rangeType, window.size, status,
+                     true);
 }
 
 QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
@@ -276,34 +314,17 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
 
     refreshResult = RefreshResult::loading;
     if (forced) {
-        if (chargeList) {
-            chargeList->clear();
-        }
+        _forgetList();
         charts = std::nullopt;
     }
-    bool totalsFailed = false;
-    std::optional<Failure<OverviewError>> totalsRefused;
     if (!statistics() || forced) {
-        const quint64 asked = ++_statisticsGeneration;
-        const auto answer = co_await life.guard(getStatistics(familyId, rangeType()));
-        if (asked == _statisticsGeneration) {
-            if (answer) {
-                statistics = *answer;
-            } else {
-                // A forced load follows a change of range or filter: the totals at hand are another
-                // range's, and shown under the new range they would read as its own.
-                statistics = std::nullopt;
-                totalsFailed = true;
-                if (answer.error().reason() == OverviewError::requestFailed) {
-                    totalsRefused = answer.error();
-                }
-            }
-        }
+        const auto failed = co_await life.guard(_askTotals());
         if (generation != _remoteGeneration) {
             co_return;  // the newer load reports for both
         }
-        if (totalsRefused) {
-            Q_EMIT statisticsFailed(*totalsRefused);
+        // The list and the charts decide how the load went; the failure is told all the same.
+        if (failed && failed->reason() == OverviewError::requestFailed) {
+            Q_EMIT statisticsFailed(*failed);
         }
     }
     if (!tabIndex || tabIndex() == 0) {
@@ -322,9 +343,7 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
         }
         _refreshEnded(answer ? chartsRefreshResult(*answer) : RefreshResult::empty);
     }
-    if (totalsFailed) {
-        refreshResult = RefreshResult::failed;
-    } else if (refreshResult() == RefreshResult::loading) {
+    if (refreshResult() == RefreshResult::loading) {
         refreshResult = RefreshResult::success;
     }
     Q_EMIT operationStream(OperationEnum::loadRemote);
@@ -353,54 +372,94 @@ QCoro::Task<RefreshResult> ChargeOverviewController::loadListFirstPage(qint64 fa
                                                                        StatisticsRangeType rangeType) {
     const LifeToken life = _life.token();
     const quint64 asked = ++_listGeneration;
-    if (chargeList) {
-        chargeList->clear();
-    }
-    currentPage = 1;
-    _lastListPage.reset();
-    const auto answer = co_await life.guard(_listPage(familyId, rangeType, 1));
+    _forgetList();
+    const quint64 askedAt = _followSeq;
+    const auto answer = co_await life.guard(_listPage(familyId, rangeType, {1, pageSize}));
     if (asked != _listGeneration) {
         co_return RefreshResult::unknown;
     }
     if (answer.status()) {
         _lastListPage = answer.page();
-        if (!chargeList) {
-            chargeList.emplace();
-        }
-        if (answer.data()) {
-            _takeIn(*answer.data());
-        }
+        _takeWindow(_messagesOf(answer), true, _answersToEnd(answer, pageSize), askedAt);
     }
     co_return toRefreshResult(answer);
+}
+
+void ChargeOverviewController::_forgetList() {
+    if (chargeList) {
+        chargeList->clear();
+    }
+    currentPage = 1;
+    _lastListPage.reset();
+    _edge.reset();
+    _listWhole = false;
+}
+
+ChargeOverviewController::ListWindow ChargeOverviewController::nextWindow(qint64 held, qint64 pageSize) {
+    pageSize = std::max<qint64>(pageSize, 1);
+    if (held <= 0) {
+        return {1, pageSize};
+    }
+    for (qint64 size = pageSize + 1; size <= kLargestPage; ++size) {
+        // The page of this size that holds the row at `held - 1` ends at least `pageSize` rows after it.
+        if ((held - 1) % size < size - pageSize) {
+            return {(held - 1) / size + 1, size};
+        }
+    }
+    return {held / pageSize + 1, pageSize};
+}
+
+bool ChargeOverviewController::_answersToEnd(const ApiResponse<ImmutableList<ChatResponseSend>>& answer,
+                                             qint64 size) {
+    // Without page information a page cannot be told from the last one: the list ends with it.
+    const auto& page = answer.page();
+    return !page || page->pageNum >= page->pages || (answer.data() ? answer.data()->size() : 0) < size;
 }
 
 QCoro::Task<RefreshResult> ChargeOverviewController::_loadListNextPage(qint64 familyId,
                                                                        StatisticsRangeType rangeType) {
     const LifeToken life = _life.token();
     const quint64 asked = _listGeneration;
-    const auto answer = co_await life.guard(_listPage(familyId, rangeType, currentPage + 1));
-    if (asked != _listGeneration) {
-        co_return RefreshResult::unknown;  // a first page of another range came meanwhile
-    }
-    if (answer.status() && answer.data() && !answer.data()->isEmpty()) {
-        if (!chargeList) {
-            chargeList.emplace();
+    // Departure: the page holding the last charge taken in and a page after it, merged by identity,
+    // not page `currentPage + 1`: the server's pages move as charges go or come, and one was skipped.
+    qint64 held = _heldUpToEdge();
+    for (int step = 0; step < kMostListSteps; ++step) {
+        const ListWindow window = nextWindow(held, pageSize);
+        const quint64 askedAt = _followSeq;
+        const auto answer = co_await life.guard(_listPage(familyId, rangeType, window));
+        if (asked != _listGeneration) {
+            co_return RefreshResult::unknown;  // a first page of another range came meanwhile
         }
-        if (answer.page()) {
-            currentPage = answer.page()->pageNum;
+        if (!answer.status()) {
+            co_return toRefreshResult(answer, true);
         }
+        const std::vector<ChatMessageItem> rows = _messagesOf(answer);
+        const qint64 start = (window.page - 1) * window.size;
+        if (start > 0 && (rows.empty() || (_edge && compareDesc(rows.front(), *_edge) > 0))) {
+            // The page begins after the last charge taken in: charges before it went without this
+            // list hearing of it yet, and the server's list moved up. The page before it, then.
+            const auto& page = answer.page();
+            held = rows.empty() && page ? std::min(start, page->total) : start;
+            continue;
+        }
+        const bool toEnd = _answersToEnd(answer, window.size);
         _lastListPage = answer.page();
-        _takeIn(*answer.data());
-    } else if (answer.status() && _lastListPage) {
-        // An empty page past the end: the list is whole.
-        _lastListPage->pages = std::min(_lastListPage->pages, _lastListPage->pageNum);
+        const int fresh = _takeWindow(rows, start == 0, toEnd, askedAt);
+        if (fresh > 0) {
+            ++currentPage;
+        }
+        if (toEnd) {
+            co_return RefreshResult::noMore;
+        }
+        if (fresh > 0) {
+            co_return RefreshResult::success;
+        }
+        // Every charge of the page stood before the last one taken in (charges came before it
+        // without this list hearing of it yet): on from the page's end.
+        held = _heldUpToEdge();
     }
-    // Without page information the page number cannot move on: asking again would fetch the same
-    // page, so the list ends here.
-    if (answer.status() && answer.data() && !answer.data()->isEmpty() && !answer.page()) {
-        co_return RefreshResult::noMore;
-    }
-    co_return toRefreshResult(answer, true);
+    Log::w(QStringLiteral("ChargeOverviewController: the server's list kept moving under the next page"));
+    co_return RefreshResult::failed;
 }
 
 QCoro::Task<void> ChargeOverviewController::loadMoreData() {
@@ -418,7 +477,7 @@ QCoro::Task<void> ChargeOverviewController::loadMoreData() {
 }
 
 bool ChargeOverviewController::listComplete() const {
-    return chargeList.has_value() && (!_lastListPage || _lastListPage->pageNum >= _lastListPage->pages);
+    return chargeList.has_value() && _listWhole;
 }
 
 std::optional<qint64> ChargeOverviewController::listTotal() const {
@@ -486,26 +545,112 @@ QCoro::Task<Expected<Done, CsvExportError>> ChargeOverviewController::exportCsv(
     return ChargeOverviewCsv::exportCsv(std::move(source), withCharts);
 }
 
-void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& records) {
+std::vector<ChatMessageItem> ChargeOverviewController::_messagesOf(
+    const ApiResponse<ImmutableList<ChatResponseSend>>& answer) const {
+    std::vector<ChatMessageItem> rows;
+    if (!answer.data()) {
+        return rows;
+    }
+    rows.reserve(std::size_t(answer.data()->size()));
+    for (const ChatResponseSend& record : *answer.data()) {
+        if (auto message = ChatResponseSendExtension::toChatMessageItem(record, chatRoom.get())) {
+            rows.push_back(std::move(*message));
+        } else {
+            Log::d(QStringLiteral("ChargeOverviewController: skipped ") + record.toString());
+        }
+    }
+    return rows;
+}
+
+qint64 ChargeOverviewController::_heldUpToEdge() const {
+    if (!chargeList) {
+        return 0;
+    }
+    if (_listWhole) {
+        return qint64(chargeList->size());
+    }
+    if (!_edge) {
+        return 0;
+    }
+    return std::count_if(chargeList->begin(), chargeList->end(),
+                         [this](const ChatMessageItem& listed) { return compareDesc(listed, *_edge) <= 0; });
+}
+
+bool ChargeOverviewController::_reaches(const ChatMessageItem& message) const {
+    return chargeList.has_value() && (_listWhole || (_edge && compareDesc(message, *_edge) <= 0));
+}
+
+const ChargeOverviewController::FollowedCharge* ChargeOverviewController::_followedSince(const QString& guid,
+                                                                                       quint64 askedAt) const {
+    const auto followed = _followed.constFind(guid);
+    return followed != _followed.constEnd() && followed->seq > askedAt ? &*followed : nullptr;
+}
+
+int ChargeOverviewController::_takeWindow(const std::vector<ChatMessageItem>& rows, bool fromStart, bool toEnd,
+                                          quint64 askedAt) {
+    if (!chargeList) {
+        chargeList.emplace();
+    }
+    const std::optional<ChatMessageItem> edge = _listWhole ? std::nullopt : _edge;
+    const bool wasWhole = _listWhole;
+    QSet<QString> answered;
+    for (const ChatMessageItem& row : rows) {
+        answered.insert(row.guid());
+    }
+    // The stretch of the server's list the answer stands for: the listed charges in it that it
+    // lacks are no longer there, unless a change followed since put them there.
+    const auto inStretch = [&](const ChatMessageItem& listed) {
+        if (!fromStart && (rows.empty() || compareDesc(listed, rows.front()) < 0)) {
+            return false;
+        }
+        return toEnd || (!rows.empty() && compareDesc(listed, rows.back()) <= 0);
+    };
+    chargeList->erase(std::remove_if(chargeList->begin(), chargeList->end(),
+                                     [&](const ChatMessageItem& listed) {
+                                         return inStretch(listed) && !answered.contains(listed.guid()) &&
+                                                _followedSince(listed.guid(), askedAt) == nullptr;
+                                     }),
+                      chargeList->end());
     std::unordered_map<QString, std::size_t> at;
     for (std::size_t i = 0; i < chargeList->size(); ++i) {
         at.emplace((*chargeList)[i].guid(), i);
     }
-    for (const ChatResponseSend& record : records) {
-        auto message = ChatResponseSendExtension::toChatMessageItem(record, chatRoom.get());
-        if (!message) {
-            Log::d(QStringLiteral("ChargeOverviewController: skipped ") + record.toString());
+    int fresh = 0;
+    for (const ChatMessageItem& row : rows) {
+        if (!wasWhole && (!edge || compareDesc(row, *edge) > 0)) {
+            ++fresh;
+        }
+        if (const FollowedCharge* followed = _followedSince(row.guid(), askedAt)) {
+            // A change followed since the answer was asked stands, unless the answer is later.
+            if (followed->copy && _laterCopy(row, *followed->copy)) {
+                FollowedCharge& later = _followed[row.guid()];
+                later.copy = row;
+                later.at = row.updateUTCTime();
+            }
             continue;
         }
-        // A page that overlaps one taken before (the server's list moved meanwhile) replaces.
-        if (const auto found = at.find(message->guid()); found != at.end()) {
-            (*chargeList)[found->second] = std::move(*message);
+        if (const auto found = at.find(row.guid()); found != at.end()) {
+            (*chargeList)[found->second] = row;
             continue;
         }
-        at.emplace(message->guid(), chargeList->size());
-        chargeList->push_back(std::move(*message));
+        at.emplace(row.guid(), chargeList->size());
+        chargeList->push_back(row);
+    }
+    if (!rows.empty()) {
+        _edge = rows.back();
+    } else if (fromStart) {
+        _edge.reset();
+    }
+    _listWhole = toEnd;
+    // The changes followed since the answer was asked, placed now that the list reaches further.
+    const ChargeFilterMatch match = shownMatch();
+    const auto since = std::upper_bound(_followLog.begin(), _followLog.end(), askedAt,
+                                        [](quint64 seq, const auto& entry) { return seq < entry.first; });
+    for (auto entry = since; entry != _followLog.end(); ++entry) {
+        _place(entry->second, _followed.value(entry->second).copy, match);
     }
     _sort();
+    return fresh;
 }
 
 // ---- sheets ----

@@ -8,6 +8,7 @@
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
+#include "app/page/chat_statistics/controller/charge_filter_match.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "common/ui/date_range/date_select_tab.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -20,6 +21,7 @@
 #include "common/utils/runtime/rx.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -81,9 +83,14 @@ QB_ENUM_NAMES(StatisticsPageOperateType, next, previous, none)
 // The state behind one statistics-type screen of a ledger (statistics, export, deleted items): the
 // shown range and filter, the totals and charts of that range and its paged charge list, loaded
 // through ChargeOverviewApi and kept in step with the ledger without losing the user's place: a
-// listed charge that is edited or deleted (here or by another client) changes or leaves its row, a
-// charge sent through this screen's add sheet reloads the statistics, charges entered elsewhere only
-// refresh the totals.
+// charge changed anywhere (here, by another client, pushed or caught up) changes its row, joins the
+// rows or leaves them as the range and the whole filter say, within the part of the list loaded; the
+// totals and charts are read again alone. A charge sent through this screen's add sheet reloads the
+// statistics.
+//
+// The server pages its list by number only, and its pages move as charges come and go. The next page
+// is therefore the one that holds the last charge taken in and a page's worth after it: the rows it
+// shares with the list show where the server's list stands, and are merged by identity.
 //
 // Loads may overlap (a refresh, a load-more, a reload after an event). Each kind of request carries
 // a generation: an answer that a newer request of its kind has overtaken is dropped, so the list
@@ -138,7 +145,8 @@ public:
     QStringList addedGuids;
     // The loaded charge messages in display order; absent until a first page arrives.
     std::optional<std::vector<ChatMessageItem>> chargeList;
-    // Number of the last list page taken in.
+    // How many pages the list has taken in: 1 for the first, one more for each load-more that
+    // brought charges.
     qint64 currentPage = 1;
 
     Rx<RefreshResult> refreshResult{RefreshResult::unknown};
@@ -161,9 +169,9 @@ public:
                     std::optional<StatisticsFilterData> filter = std::nullopt);
 
     // Totals when absent or forced; then the list (list tab, or no tabs) and the charts (charts and
-    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing. When
-    // the totals fail they are dropped (those at hand belong to the range before a forced load) and
-    // the load ends `failed`.
+    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing. Totals
+    // that fail leave the load's result to the list and charts; those at hand stay when they are the
+    // range's and filter's, and go otherwise. They are asked again once the network is back.
     QCoro::Task<void> loadRemote(bool forced = false);
 
     QCoro::Task<OverviewResult<ChargeOverviewResponseStatistics>> getStatistics(qint64 familyId,
@@ -179,6 +187,20 @@ public:
     QCoro::Task<RefreshResult> loadListFirstPage(qint64 familyId, StatisticsRangeType rangeType);
     QCoro::Task<RefreshResult> _loadListNextPage(qint64 familyId, StatisticsRangeType rangeType);
     QCoro::Task<void> loadMoreData();
+
+    // A page of the server's list: its number (from 1) and its size.
+    struct ListWindow {
+        qint64 page = 1;
+        qint64 size = 0;
+        bool operator==(const ListWindow&) const = default;
+    };
+    // The page asked after `held` charges of the list: the one that holds the last of them (at
+    // `held - 1`) and at least `pageSize` charges after it, with the smallest size above `pageSize`
+    // that has such a page; the first page without any held. Where no such page fits within the
+    // server's largest page, the plain next page.
+    static ListWindow nextWindow(qint64 held, qint64 pageSize);
+    // The largest page the server gives.
+    static constexpr qint64 kLargestPage = 100000;
 
     // Whether the list holds every charge of the range: the last page taken in was the last one
     // (an answer without page information counts as the only page).
@@ -237,11 +259,15 @@ public:
     bool applyCustomRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
     // The message events of the bus. A delete removes the listed charges named and tells `delete_`;
-    // an update replaces the listed charges it carries and tells `edit`; an add of a guid this
-    // controller handed out (and forgets now) reloads the statistics, any other is ignored.
+    // an update (a merge of the ledger's messages: sends, pushes, catch-ups, loads) takes each charge
+    // it carries or a notice of it names as the range and filter say, and tells `edit`; an add of a
+    // guid this controller handed out (and forgets now) reloads the statistics, any other is ignored.
     void onMessagesDeleteEvent(const QStringList& guids);
     void onMessagesUpdateEvent(const ChatMessages& messages);
     void onMessageAddEvent(const QString& guid);
+
+    // What the current range, filter and status cover.
+    ChargeFilterMatch shownMatch() const;
 
     // Opens the add sheet with `charge`; a submitted charge reloads the statistics once it is sent.
     QCoro::Task<std::optional<OperationValue<bool>>> clickAddCharge(std::optional<ChatMessageChargeItem> charge);
@@ -271,34 +297,84 @@ Q_SIGNALS:
     void statisticsFailed(const Failure<OverviewError>& failure);
 
 private:
+    // A change of a charge the list followed: when (counted by `_followSeq`), the charge's copy then
+    // (none: withdrawn for good), and the server's time of the change when it is known (the copy's
+    // update time, the withdrawal's notice).
+    struct FollowedCharge {
+        quint64 seq = 0;
+        std::optional<ChatMessageItem> copy;
+        std::optional<QDateTime> at;
+    };
+
     QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> _listPage(qint64 familyId, StatisticsRangeType rangeType,
-                                                                        qint64 page);
+                                                                        ListWindow window);
     // Sets the current date, the range and its text; answers the text.
     QString _showRange(const QDateTime& date, const QDateTime& start, const QDateTime& end, const QString& text);
-    void _takeIn(const ImmutableList<ChatResponseSend>& records);
+    // Empties the list, which then reaches nothing of the server's list.
+    void _forgetList();
+    // The charges of a list answer, in the server's order.
+    std::vector<ChatMessageItem> _messagesOf(const ApiResponse<ImmutableList<ChatResponseSend>>& answer) const;
+    // Takes in the server's charges from the start of its list (`fromStart`) or from a row at or
+    // before the edge on, through the end of the list when `toEnd`, as asked at `askedAt`: the
+    // listed ones between the answer's first and last that it lacks are gone; the rest are replaced
+    // or added. The edge moves to the answer's last. Answers how many lay past the edge.
+    int _takeWindow(const std::vector<ChatMessageItem>& rows, bool fromStart, bool toEnd, quint64 askedAt);
+    // The listed charges at or before the edge: how far into the server's list the list reaches.
+    qint64 _heldUpToEdge() const;
+    // Whether the list has loaded the place of `message` in the server's list.
+    bool _reaches(const ChatMessageItem& message) const;
+    // The change of the charge `guid` followed after `askedAt`, which a list answer asked at
+    // `askedAt` may not know; null when there is none.
+    const FollowedCharge* _followedSince(const QString& guid, quint64 askedAt) const;
+    // Whether a list answer reaches the end of the server's list (a page of `size` asked).
+    static bool _answersToEnd(const ApiResponse<ImmutableList<ChatResponseSend>>& answer, qint64 size);
+    // How many pages a load-more asks at most while the server's list moves under it.
+    static constexpr int kMostListSteps = 8;
     void _sort();
     void _refreshEnded(RefreshResult result);
 
     SetState _onSetState;
     ChargeOverviewApi _api;
     void _followRoom();
-    // The totals read again (alone) once the current events are handled.
+    // The totals and the charts at hand read again (alone, without the loading overlay) once the
+    // current events are handled.
     void _followTotalsSoon();
     QCoro::Task<void> _followTotals();
-    // Removes the listed charges with these guids; whether any was listed.
-    bool _removeListed(const QSet<QString>& guids);
+    // The request the totals answer: the range and the filter, as text.
+    QString _statisticsQuery() const;
+    // Asks the totals; takes them when no newer ask overtook this one. On a failure the totals at
+    // hand stay when they answered the same request, and go otherwise. The failure, if any.
+    QCoro::Task<std::optional<Failure<OverviewError>>> _askTotals();
+    // The charts of the range and filter, under the loading overlay or not.
+    QCoro::Task<OverviewResult<ChargeOverviewResponseCharts>> _chartsOf(qint64 familyId, StatisticsRangeType rangeType,
+                                                                       bool overlay);
     // The row of the listed charge with this message number or guid.
     std::optional<std::size_t> _listedAt(std::optional<qint64> msgId, const QString& guid) const;
-    // Whether the charge's local day lies in the shown range (any day for `all`).
-    bool _inShownRange(const ChatMessageItem& message) const;
-    // A listed charge another client changed (kept in place, or dropped once it left the range) or
-    // withdrew (dropped); the screens are told. Charges the list does not show change nothing.
-    void _takePushedChange(const ChatMessageItem& message);
-    void _takePushedRemoval(qint64 msgId);
+    // A charge as the server holds it now, changed here or elsewhere: its row takes it, or it joins
+    // the rows where the list reaches its place, or leaves them, as `match` says. What changed.
+    enum class Followed { nothing, changed, removed };
+    Followed _follow(const ChatMessageItem& message, const ChargeFilterMatch& match);
+    // Whether `a` is a later copy of a charge than `b`, by the server's update times.
+    static bool _laterCopy(const ChatMessageItem& a, const ChatMessageItem& b);
+    // Places the charge `guid` as its copy says (none: withdrawn): its row takes the copy, the copy
+    // joins where the list reaches its place, or the row goes.
+    Followed _place(const QString& guid, const std::optional<ChatMessageItem>& copy, const ChargeFilterMatch& match);
+    // The charge named (by msgId or guid) went, at the server's time `at` when known: its row goes;
+    // whether there was one.
+    bool _followRemoval(std::optional<qint64> msgId, const std::optional<QString>& guid,
+                        std::optional<QDateTime> at = std::nullopt);
+    // Tells the screens what changed in place, after sorting.
+    void _tellFollowed(bool changed, bool removed);
+    // The network is back: the totals that failed are asked again.
+    void _followNetwork();
 
     QList<QMetaObject::Connection> _subscriptions;
     QList<EventSubscription> _events;
     bool _totalsPending = false;
+    // The latest totals asked for did not come: they are asked again when the network is back.
+    bool _totalsMissed = false;
+    // The request the totals at hand answered (range and filter).
+    QString _statisticsAsked;
     // Closed: nothing more is read or started for the screen.
     bool _closed = false;
     // Generations of the requests in flight; an answer of an older one is dropped.
@@ -308,5 +384,16 @@ private:
     quint64 _listGeneration = 0;
     // The page block of the last list answer taken in.
     std::optional<ApiResponsePage> _lastListPage;
+    // The last charge of the server's list that the list reaches (the last one of the last page
+    // taken in); none before a first page.
+    std::optional<ChatMessageItem> _edge;
+    // The list reaches the end of the server's list.
+    bool _listWhole = false;
+    // The latest change of each charge the list followed, by guid, and the order they were followed
+    // in. A list answer asked before a change was followed may have been made before it: the change
+    // stands for that charge. A copy older than a change followed is not taken.
+    QHash<QString, FollowedCharge> _followed;
+    std::vector<std::pair<quint64, QString>> _followLog;
+    quint64 _followSeq = 0;
     Lifetime _life;
 };

@@ -303,7 +303,8 @@ void ChatroomStatisticsPage::_updateTitle() {
         const auto active = families != nullptr ? families->activeFamily() : nullptr;
         const auto detail = active ? active->familyDetail() : std::nullopt;
         const QString name = detail ? detail->familyName() : QString();
-        const qsizetype members = detail ? detail->members().size() : 0;
+        // The members in the ledger now, as the room counts them: not those who left.
+        const qsizetype members = detail ? FamilyResponseDetailExtenstion::memberCount(*detail) : 0;
         title = QStringLiteral("%1(%2)").arg(name).arg(members);
     }
     _title->setText(title);

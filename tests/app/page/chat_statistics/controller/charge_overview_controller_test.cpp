@@ -7,11 +7,13 @@
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "tests/support/language_scope.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -399,6 +401,154 @@ TEST_F(OverviewWorld, PagesAreTakenInOnceEachUntilNoMore) {
     EXPECT_EQ(guidsOf(*controller), day);
 }
 
+// The next page holds the last charge taken in (its first rows show where the server's list
+// stands now) and a page's worth after it, whatever the list holds; its overlap stays small.
+TEST(ChargeOverviewPaging, TheNextPageHoldsTheLastChargeTakenInAndAPageAfterIt) {
+    using Window = ChargeOverviewController::ListWindow;
+    EXPECT_EQ(ChargeOverviewController::nextWindow(0, 50), (Window{1, 50}));
+    EXPECT_EQ(ChargeOverviewController::nextWindow(50, 50), (Window{1, 100}));
+    EXPECT_EQ(ChargeOverviewController::nextWindow(100, 50), (Window{2, 75}));
+    EXPECT_EQ(ChargeOverviewController::nextWindow(150, 50), (Window{3, 67}));
+    // No larger page than the server's largest: the plain next page.
+    EXPECT_EQ(ChargeOverviewController::nextWindow(100000, 100000), (Window{2, 100000}));
+    for (const qint64 pageSize : {qint64(1), qint64(7), qint64(50)}) {
+        for (qint64 held = 1; held <= 5000; ++held) {
+            const Window window = ChargeOverviewController::nextWindow(held, pageSize);
+            const qint64 start = (window.page - 1) * window.size;
+            ASSERT_LE(start, held - 1) << held << " held, pages of " << pageSize;
+            ASSERT_GE(window.page * window.size, held + pageSize) << held << " held, pages of " << pageSize;
+            ASSERT_LE(window.size, 2 * pageSize + 3 * std::sqrt(double(held))) << held << " held, pages of " << pageSize;
+        }
+    }
+}
+
+// What the list takes in place under a filter is what the server lists under it: for each
+// condition of the filter (and its markers), the charges the client's reading takes are the ones
+// of the server's answer.
+TEST_F(OverviewWorld, AChargeChangedInPlaceIsTakenAsTheServerTakesIt) {
+    struct Seeded {
+        qint64 member;
+        qbtest::ChargeSeed seed;
+    };
+    const auto seed = [](int kind, qint64 cents, const char* category, std::vector<qint64> members, qint64 cashier,
+                         const std::function<void(qbtest::ChargeSeed&)>& more = {}) {
+        qbtest::ChargeSeed s = qbtest::ChargeSeed::of(kind, cents, category, utcAt(2024, 3, 4), std::move(members), cashier);
+        if (more) {
+            more(s);
+        }
+        return s;
+    };
+    const std::vector<Seeded> charges{
+        {world.aliceMember, seed(2, 1200, "expense_food_breakfast", {world.aliceMember}, world.bobMember,
+                                 [](qbtest::ChargeSeed& s) {
+                                     s.store = "便利店";
+                                     s.desc = "早饭 豆浆";
+                                 })},
+        {world.aliceMember, seed(2, 4550, "expense_food_lunch", {world.aliceMember, world.bobMember}, 0,
+                                 [](qbtest::ChargeSeed& s) {
+                                     s.project = "装修";
+                                     s.foreignCode = "USD";
+                                     s.foreignCents = 600;
+                                     s.foreignRate = 7.5833;
+                                     s.country = "中国";
+                                     s.province = "广东";
+                                     s.city = "深圳";
+                                 })},
+        {world.bobMember, seed(1, 300000, "income_salary_wage", {}, world.aliceMember)},
+        {world.aliceMember, seed(2, 3000, "expense_transport_taxi", {world.babyMember}, 0,
+                                 [](qbtest::ChargeSeed& s) { s.desc = "打车"; })},
+        {world.bobMember, seed(2, 9999, "expense_shopping_daily", {}, 0,
+                               [](qbtest::ChargeSeed& s) {
+                                   s.foreignCode = "EUR";
+                                   s.foreignCents = 1300;
+                                   s.foreignRate = 7.69;
+                                   s.country = "中国";
+                                   s.province = "北京";
+                                   s.city = "北京";
+                               })},
+        {world.aliceMember, seed(2, 50, "expense_food_snacks", {}, 0)},
+    };
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (const Seeded& charge : charges) {
+            s.addCharge(world.home, charge.member, charge.seed);
+        }
+        return 0;
+    });
+    const auto filter = [](const std::function<void(StatisticsFilterDataBuilder&)>& build) {
+        return StatisticsFilterData(build);
+    };
+    const auto place = [](const char* country, const char* province) {
+        return LocationResult([&](LocationResultBuilder& l) {
+            l.country() = QString::fromUtf8(country);
+            l.province() = QString::fromUtf8(province);
+        });
+    };
+    const std::vector<std::pair<const char*, StatisticsFilterData>> filters{
+        {"at least 30", filter([](auto& f) { f.minMoney() = Money(30); })},
+        {"at most 30", filter([](auto& f) { f.maxMoney() = Money(30); })},
+        {"12 to 45.50", filter([](auto& f) {
+             f.minMoney() = Money(12);
+             f.maxMoney() = *Money::parse(std::string_view("45.5"));
+         })},
+        {"a memo word", filter([](auto& f) { f.desc() = QStringLiteral("早饭"); })},
+        {"a shop", filter([](auto& f) { f.shop() = QStringLiteral("便利店"); })},
+        {"no shop", filter([](auto& f) { f.shop() = QString(); })},
+        {"a project", filter([](auto& f) { f.project() = QStringLiteral("装修"); })},
+        {"the ledger's currency", filter([](auto& f) { f.currency() = QString(); })},
+        {"its code", filter([](auto& f) { f.currency() = QStringLiteral("CNY"); })},
+        {"a foreign currency", filter([](auto& f) { f.currency() = QStringLiteral("USD"); })},
+        {"a member", filter([&](auto& f) { f.members().add(world.aliceMember); })},
+        {"nobody in particular", filter([](auto& f) { f.members().add(0); })},
+        {"two members", filter([&](auto& f) {
+             f.members().add(world.bobMember);
+             f.members().add(world.babyMember);
+         })},
+        {"a creator", filter([&](auto& f) { f.creatorId() = world.bobMember; })},
+        {"a payer", filter([&](auto& f) { f.cashierId() = world.bobMember; })},
+        {"no payer", filter([](auto& f) { f.cashierId() = 0; })},
+        {"any payer", filter([](auto& f) { f.cashierId() = -111; })},
+        {"income", filter([](auto& f) { f.chargeKind() = ChargeKind::income; })},
+        {"expense", filter([](auto& f) { f.chargeKind() = ChargeKind::expense; })},
+        {"a big category", filter([](auto& f) { f.categoryBigKey() = QStringLiteral("expense_food"); })},
+        {"a small category", filter([](auto& f) { f.categoryKey() = QStringLiteral("expense_food_lunch"); })},
+        {"a province", filter([&](auto& f) { f.chargeLocation() = place("中国", "广东"); })},
+        {"no place", filter([&](auto& f) { f.chargeLocation() = place("", ""); })},
+    };
+    // The ledger's category tree, as the room holds it once opened.
+    ASSERT_TRUE(runTask(registryContext().families->getFamilyCategories(world.home)).has_value());
+    const auto room = registryContext().families->roomDirectory().find(world.home);
+    ASSERT_TRUE(room->categories().has_value());
+    std::vector<ChatMessageItem> stored;
+    for (const nlohmann::ordered_json& message : world.server.messagesOf(world.home)) {
+        if (auto item = ChatResponseSendExtension::toChatMessageItem(ChatResponseSend::fromMap(message), room.get());
+            item && item->chargeItem()) {
+            stored.push_back(*item);
+        }
+    }
+    ASSERT_EQ(stored.size(), charges.size());
+    for (const auto& [what, shown] : filters) {
+        SCOPED_TRACE(what);
+        auto controller = make();
+        controller->initParams(std::nullopt, std::nullopt, StatisticsRangeType::all, shown);
+        runTask(controller->loadRemote(true));
+        ASSERT_TRUE(controller->chargeList.has_value());
+        std::set<QString> listed;
+        for (const ChatMessageItem& message : *controller->chargeList) {
+            listed.insert(message.guid());
+        }
+        std::set<QString> taken;
+        const ChargeFilterMatch match = controller->shownMatch();
+        for (const ChatMessageItem& message : stored) {
+            const ChargeFilterMatch::Covered covered = match.covers(message);
+            EXPECT_NE(covered, ChargeFilterMatch::Covered::unknown) << message.guid().toStdString();
+            if (covered == ChargeFilterMatch::Covered::yes) {
+                taken.insert(message.guid());
+            }
+        }
+        EXPECT_EQ(taken, listed) << taken.size() << " taken, " << listed.size() << " listed";
+    }
+}
+
 TEST_F(OverviewWorld, TabsLoadWhatTheyShowOnce) {
     addCharge(2, 1250, utcAt(2024, 3, 5));
     int tab = 2;
@@ -437,17 +587,19 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
     ASSERT_TRUE(controller->statistics().has_value());
     ASSERT_TRUE(controller->charts().has_value());
 
-    // The range moves on and its reload fails: the totals of March are not shown as April's.
+    // The range moves on and its reload fails: the totals of March are not shown as April's. The
+    // load's result is the list's: failed totals alone leave it to the list.
     struct Case {
         const char* what;
         std::vector<const char*> failing;
         bool listLoaded;
         IndicatorResult refreshEnd;
+        RefreshResult result;
     };
     const std::vector<Case> cases{
         {"everything fails", {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}, false,
-         IndicatorResult::fail},
-        {"only the totals fail", {"/accounting/item/stats"}, true, IndicatorResult::success},
+         IndicatorResult::fail, RefreshResult::failed},
+        {"only the totals fail", {"/accounting/item/stats"}, true, IndicatorResult::success, RefreshResult::success},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -461,7 +613,7 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
         controller->displayDate(StatisticsPageOperateType::next);
         runTask(controller->loadRemote(true));
         EXPECT_FALSE(controller->statistics().has_value());
-        EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+        EXPECT_EQ(controller->refreshResult(), c.result);
         ASSERT_TRUE(controller->chargeList.has_value());
         EXPECT_EQ(controller->chargeList->size(), c.listLoaded ? 1u : 0u);
         EXPECT_EQ(controller->currentPage, 1);
@@ -500,9 +652,9 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
 }
 
 // The statistics follow the message events without reloading their list: an edit replaces its row
-// (a charge moved out of the range leaves), a delete removes it, another member's charge only
-// refreshes the totals; a send of a guid the add sheet handed out reloads once, any other does not;
-// after closing nothing reaches the controller.
+// (a charge moved out of the range leaves), a delete removes it, another member's charge joins its
+// day as the totals count it; a send of a guid the add sheet handed out reloads once, any other does
+// not; after closing nothing reaches the controller.
 TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloads) {
     auto messages = std::make_shared<ChatMessageDataManager>(*ServiceRegistry::instance().find<ChatRoomDataManager>());
     ScopedService<ChatMessageDataManager> messagesScope(messages);
@@ -539,8 +691,8 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
     };
     const std::size_t pages = sent("/accounting/item/list");
 
-    // Another member's charge reaches the room: the totals count it, the list stays as loaded.
-    addCharge(2, 250, utcAt(2024, 3, 8));
+    // Another member's charge reaches the room: the totals count it, and it joins the list in place.
+    const QString fourth = QString::fromStdString(addCharge(2, 250, utcAt(2024, 3, 8)));
     const auto page = runTask(ChatApi().listMessages({FamilyMessageRequest(world.home, world.aliceMember, 0,
                                                                            MessageDirection::recent)}));
     ASSERT_TRUE(page.status() && page.data());
@@ -550,7 +702,7 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
         return controller->statistics() && controller->statistics()->outTotalMoney() == Money::fromUnits(850, 2);
     });
     EXPECT_EQ(controller->statistics()->outTotalMoney(), Money::fromUnits(850, 2));
-    EXPECT_EQ(guidsOf(*controller), (QStringList{third, second, first}));
+    EXPECT_EQ(guidsOf(*controller), (QStringList{fourth, third, second, first}));
     EXPECT_EQ(sent("/accounting/item/list"), pages);
 
     // Edits merged into the room: a row takes its new version in place and the list is sorted; one
@@ -562,9 +714,9 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
         std::vector<OperationEnum> told;
     };
     const std::vector<EditCase> edits{
-        {"moved to a later day", {movedTo(first, utcAt(2024, 3, 9))}, {first, third, second}, {OperationEnum::edit}},
-        {"moved out of the month", {movedTo(second, utcAt(2024, 4, 2))}, {first, third}, {OperationEnum::edit}},
-        {"nothing listed", {chargeMessage(newMessageGuid(), utcAt(2024, 3, 3), 77)}, {first, third}, {}},
+        {"moved to a later day", {movedTo(first, utcAt(2024, 3, 9))}, {first, fourth, third, second}, {OperationEnum::edit}},
+        {"moved out of the month", {movedTo(second, utcAt(2024, 4, 2))}, {first, fourth, third}, {OperationEnum::delete_}},
+        {"another ledger's", {chargeMessage(newMessageGuid(), utcAt(2024, 3, 3), 77)}, {first, fourth, third}, {}},
     };
     for (const EditCase& c : edits) {
         SCOPED_TRACE(c.what);
@@ -580,7 +732,7 @@ TEST_F(OverviewWorld, MessageEventsChangeRowsInPlaceAndOnlyTheAddSheetsSendReloa
     told.clear();
     EXPECT_EQ(messages->deleteMessages(*room, {listed(third)}), 1);
     overviewSettle([&] { return !told.empty(); });
-    EXPECT_EQ(guidsOf(*controller), QStringList{first});
+    EXPECT_EQ(guidsOf(*controller), (QStringList{first, fourth}));
     EXPECT_EQ(told, std::vector<OperationEnum>{OperationEnum::delete_});
     EXPECT_EQ(sent("/accounting/item/list"), pages);
 

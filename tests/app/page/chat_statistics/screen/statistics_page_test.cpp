@@ -101,6 +101,26 @@ TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
     EXPECT_FALSE(menu->isVisible());
 }
 
+// The title counts the ledger's members as the room does: a member who left is not one of them.
+TEST_F(PageTest, TheTitleCountsTheMembersInTheLedgerNow) {
+    ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
+    world.server.edit([&](qbtest::ServerState& s) {
+        const qint64 left = s.addMember(world.home, "Cy");
+        for (auto& member : s.ledger(world.home)->members) {
+            member.deleted = member.deleted || member.memId == left;
+        }
+        return 0;
+    });
+    ASSERT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
+    const auto detail = client->chat->roomData().find(world.home)->familyDetail();
+    ASSERT_TRUE(detail.has_value());
+    ASSERT_EQ(detail->members().size(), 3) << "the detail still names the member who left";
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
+    S::provide(&page, S::current());
+    settle(page);
+    EXPECT_EQ(page.titleText(), QStringLiteral("我们家(2)"));
+}
+
 TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
     client->chat->roomData().find(world.home)->setStatisticsTabIndex(2);
     addCharge(2, 100, utcNoon(2024, 3, 4));

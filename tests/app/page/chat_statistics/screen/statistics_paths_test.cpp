@@ -18,7 +18,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "tests/app/core/controller/chat/chat_peer.h"
-#include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "tests/app/page/chat_statistics/screen/path_world.h"
 #include "tests/support/stack_window.h"
 
 #include <QApplication>
@@ -39,66 +39,6 @@ struct ScreenSheets : StatisticsSheets {
     }
     QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request) override {
         return ChatroomStatisticsPage::showChargeListDialog(registryContext().families, registryContext().chat, std::move(request));
-    }
-};
-
-struct PathTest : ScreenWorld {
-    ScopedService<ChatRoomDirectory> rooms{unowned(&client->chat->roomData())};
-
-    std::size_t sent(const std::string& path) { return world.server.http().requestsTo("/api" + path).size(); }
-
-    struct Stored {
-        QString guid;
-        QString dbId;
-    };
-    // A charge of the home ledger by `member`, as the server stores it.
-    Stored charge(qint64 member, qint64 cents, const QDateTime& utc, const char* category) {
-        return world.server.edit([&](qbtest::ServerState& s) {
-            const qint64 msgId = s.addCharge(world.home, member, qbtest::ChargeSeed::of(2, cents, category, utc));
-            const auto* message = s.ledger(world.home)->message(msgId);
-            return Stored{QString::fromStdString(message->guid()), QString::fromStdString(message->dbId())};
-        });
-    }
-
-    // The home ledger's statistics with three charges, shown 420 x 800 and loaded.
-    std::unique_ptr<ChatroomStatisticsPage> threeChargesShown() {
-        for (int i = 0; i < 3; ++i) {
-            charge(world.aliceMember, 100 + i, utcNoon(2024, 3, 2 + i), "expense_food_breakfast");
-        }
-        auto page = showStatistics();
-        settle(*page);
-        return page;
-    }
-
-    static void settle(ChatroomStatisticsPage& page) {
-        overviewSettle([&] {
-            return page.controller()->chargeList.has_value() &&
-                   page.controller()->refreshResult() != RefreshResult::loading;
-        });
-    }
-    static QStringList listedGuids(const ChatroomStatisticsPage& page) {
-        QStringList guids;
-        for (const ChatMessageItem& message : page.controller()->chargeList.value_or(std::vector<ChatMessageItem>{})) {
-            guids << message.guid();
-        }
-        return guids;
-    }
-    static std::optional<ChatMessageItem> listed(const ChatroomStatisticsPage& page, const QString& guid) {
-        for (const ChatMessageItem& message : page.controller()->chargeList.value_or(std::vector<ChatMessageItem>{})) {
-            if (message.guid() == guid) {
-                return message;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Runs `call` signed in as Bob: the server takes it as his.
-    template <typename Call>
-    auto asBob(Call call) {
-        client->signIn(world.bob, world.bobToken);
-        auto answer = call();
-        client->signIn(world.alice, world.aliceToken);
-        return answer;
     }
 };
 
@@ -203,7 +143,8 @@ TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
 
 // Three pages of "all" loaded and the list scrolled into the second: Bob posts a charge, changes the
 // memo of one above the place read and deletes another, and Alice sends one in the room beside it.
-// The pages stay loaded and the row read stays where it was on the screen.
+// Each change takes its place in the rows as in the totals; the pages stay loaded and the row read
+// stays where it was on the screen.
 TEST_F(PathTest, TheListKeepsItsPagesAndPlaceWhileChargesChangeElsewhere) {
     std::vector<Stored> charges;
     for (int i = 0; i < 130; ++i) {
@@ -255,7 +196,7 @@ TEST_F(PathTest, TheListKeepsItsPagesAndPlaceWhileChargesChangeElsewhere) {
     };
     const std::size_t pagesAsked = sent("/accounting/item/list");
 
-    // Bob's new charge: counted by the totals, not listed.
+    // Bob's new charge: counted by the totals and listed among the pages loaded (the last of them).
     const auto totalBefore = controller.statistics()->outTotalMoney();
     const ChatMessageItem model = *listed(page, charges[0].guid);
     const ChatMessageItem bobs = model.rebuild([&](ChatMessageItemBuilder& b) {
@@ -267,7 +208,8 @@ TEST_F(PathTest, TheListKeepsItsPagesAndPlaceWhileChargesChangeElsewhere) {
     ASSERT_TRUE(asBob([&] { return runTask(ChatApi().sendMessage(bobs)); }).status());
     ASSERT_TRUE(waitUntil([&] { return client->message(world.home, bobs.guid()).has_value(); }, kPeerCapMs));
     ASSERT_TRUE(waitUntil([&] { return controller.statistics()->outTotalMoney() != totalBefore; }));
-    EXPECT_EQ(controller.chargeList->size(), 130u);
+    EXPECT_EQ(controller.chargeList->size(), 131u);
+    EXPECT_TRUE(listed(page, bobs.guid()).has_value());
     placeKept("Bob's new charge");
 
     // Bob's memo on a charge above the row read, then his deletion of another one above it.
@@ -288,14 +230,13 @@ TEST_F(PathTest, TheListKeepsItsPagesAndPlaceWhileChargesChangeElsewhere) {
     const Stored& deleted = charges[120];
     ASSERT_TRUE(asBob([&] { return runTask(ChatApi().messageDelete({deleted.dbId}, world.bobMember)); }).status());
     ASSERT_TRUE(waitUntil([&] { return !listed(page, deleted.guid).has_value(); }, kPeerCapMs));
-    EXPECT_EQ(controller.chargeList->size(), 129u);
+    EXPECT_EQ(controller.chargeList->size(), 130u);
     placeKept("Bob's deletion");
 
     // Alice's charge sent in the room beside the statistics.
     ChatMessageChargeItem own = *model.chargeItem();
     ASSERT_TRUE(runTask(registryContext().chat->getChatRoomController(world.home)->doSendMessage(own, QString())));
-    flushEvents();
-    EXPECT_EQ(controller.chargeList->size(), 129u);
+    ASSERT_TRUE(waitUntil([&] { return controller.chargeList->size() == 131u; }, kPeerCapMs));
     placeKept("Alice's charge in the room");
     EXPECT_EQ(sent("/accounting/item/list"), pagesAsked) << "no page loaded again";
 }
