@@ -150,3 +150,34 @@ public:
     std::shared_ptr<RecordingSheets> sheets = std::make_shared<RecordingSheets>();
     ScopedService<StatisticsSheets> sheetsScope{sheets};
 };
+
+// Values the statistics controller tests build their charges and read their times with.
+inline QString at(const QDateTime& value) {
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+inline QString at(const std::optional<QDateTime>& value) {
+    return value ? at(*value) : QStringLiteral("none");
+}
+
+inline QDateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
+
+inline QDateTime utcAt(int y, int mo, int d, int h = 4, int mi = 0, int s = 0, int ms = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
+}
+
+inline ChatMessageItem chargeMessage(const QString& guid, std::optional<QDateTime> utc, std::optional<qint64> msgId,
+                              ChargeKind kind = ChargeKind::expense, const char* money = "1") {
+    ChatMessageItemValues values;
+    values.msgId = msgId;
+    if (utc) {
+        ChatMessageChargeItemValues charge;
+        charge.chargeKind = kind;
+        charge.chargeMoney = *Money::parse(std::string_view(money));
+        charge.chargeUTCTime = *utc;
+        values.chargeItem = ChatMessageChargeItemExtension::create(charge);
+        values.messageType = ChatMessageType::charge;
+    }
+    return ChatMessageItemExtension::create(1, guid, values);
+}
