@@ -15,6 +15,7 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/key_place.h"
+#include "common/ui/style/scroll_place.h"
 #include "common/ui/text_editor/sharp_close_button.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/toast/toast_utils.h"
@@ -33,7 +34,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -503,7 +503,7 @@ void StatisticsFilterPage::rebuild() {
     // A chip chosen by the keys makes the sections anew: the keys stay on the chip in its place, and
     // the sheet stays where it was scrolled to.
     const KeyPlace keys = KeyPlace::in(this);
-    const int scrolled = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
+    const ScrollPlace scrolled = ScrollPlace::of(_scroll);
     if (_chips != nullptr) {
         _chips->hide();
         _chips->deleteLater();
@@ -566,11 +566,8 @@ void StatisticsFilterPage::rebuild() {
     _bodyColumn->insertWidget(_bodyColumn->count() - 1, _chips);
     // Read from the top: the chips follow the memo, before the sheet's Reset and Submit.
     KeyPlace::followInTabOrder(_desc, _chips);
+    scrolled.restore();
     keys.restore();
-    if (_scroll->verticalScrollBar()) {
-        _scroll->widget()->adjustSize();
-        _scroll->verticalScrollBar()->setValue(scrolled);
-    }
 }
 
 void StatisticsFilterPage::_readInputs() {

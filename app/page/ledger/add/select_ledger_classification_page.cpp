@@ -9,6 +9,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/style/key_place.h"
+#include "common/ui/style/scroll_place.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/widget_disposal.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,7 +130,7 @@ void SelectLedgerClassificationPage::_rebuild() {
     // A choice (a card, a tab) makes the tabs and cards anew: the keys stay on the control in its place
     // instead of falling to the top bar, where the next Space would leave the page with the ticks.
     const KeyPlace keys = KeyPlace::in(this);
-    const int scrolled = _scroll != nullptr ? _scroll->verticalScrollBar()->value() : 0;
+    const ScrollPlace scrolled = ScrollPlace::of(_scroll);
     const AppThemeExtension& ext = getAppThemeExt(this);
     QLayout* tabRow = _tabs->layout();
     // A tab's click rebuilds the row while the tab is still in its own handler.
@@ -178,9 +178,6 @@ void SelectLedgerClassificationPage::_rebuild() {
         card->body()->addWidget(children);
         _cards->addWidget(card);
     }
+    scrolled.restore();
     keys.restore();
-    if (_scroll != nullptr) {
-        _scroll->widget()->adjustSize();
-        _scroll->verticalScrollBar()->setValue(scrolled);
-    }
 }

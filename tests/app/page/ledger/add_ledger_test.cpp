@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace ledger_test {
@@ -41,8 +43,8 @@ protected:
     }
     // The page named `name`, once its templates are there, with the user's own categories chosen: the
     // selection page is open above it.
-    AddLedgerPage* openCustomized(const QString& name) {
-        AddLedgerPage* page = openAddLedger();
+    AddLedgerPage* openCustomized(const QString& name, QSize size = QSize(400, 780)) {
+        AddLedgerPage* page = openAddLedger(size);
         settle([&] { return page->chosenTemplate() != -1; });
         page->nameField()->setText(name);
         page->chooseCustomized();
@@ -293,6 +295,41 @@ TEST_F(AddLedgerTest, ALedgerOfChosenCategoriesHasTheirSmallCategoriesInItsCharg
 
 // Customized with nothing chosen on the selection page: the empty list is sent, and the ledger starts
 // with its two roots only, its categories to be added later.
+// A card clicked far down the selection page makes the cards anew: the page stays where the user is,
+// the card clicked in sight.
+TEST_F(AddLedgerTest, ACardClickedBelowTheFoldKeepsThePageWhereItWas) {
+    signInNewUser();
+    openCustomized(QStringLiteral("Own"), QSize(400, 480));
+    auto* select = shown<SelectLedgerClassificationPage>();
+    ASSERT_NE(select, nullptr);
+    settle([&] { return !select->expenses().isEmpty(); });
+    const auto lastCard = [&]() -> LedgerChoiceCard* {
+        LedgerChoiceCard* last = nullptr;
+        for (LedgerChoiceCard* card : select->findChildren<LedgerChoiceCard*>()) {
+            if (!card->isHidden()) {
+                last = card;
+            }
+        }
+        return last;
+    };
+    auto* area = select->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        area->ensureWidgetVisible(lastCard(), 0, 0);
+        flushEvents();
+        tapOn(lastCard());
+        flushEvents();
+        ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the page scrolls at this size";
+        LedgerChoiceCard* card = lastCard();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->isChecked(), press == 0);
+        QWidget* viewport = area->viewport();
+        EXPECT_TRUE(viewport->rect().contains(QRect(card->mapTo(viewport, QPoint(0, 0)), card->size())))
+            << "scrolled to " << area->verticalScrollBar()->value();
+    }
+}
+
 TEST_F(AddLedgerTest, CustomizedWithNothingChosenCreatesALedgerWithoutCategories) {
     signInNewUser();
     AddLedgerPage* page = openCustomized(QStringLiteral("Bare"));

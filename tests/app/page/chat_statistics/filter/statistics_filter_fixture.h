@@ -58,6 +58,20 @@ struct FilterPageTest : ScreenWorld {
     }
 };
 
+// The sheet as the statistics header opens it, in a window of the given size, for as long as this lives.
+struct OpenedFilterSheet {
+    OpenedFilterSheet(const std::shared_ptr<ChatRoom>& room, QSize size)
+        : window(size),
+          sheet(StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+              showStatisticsFilterDialog(room, std::nullopt))) {
+        FilterPageTest::settle();
+    }
+    StatisticsFilterPage* page() { return window.shown<StatisticsFilterPage>(); }
+
+    StackWindow window;
+    StartedTask<std::optional<OperationValue<StatisticsFilterData>>> sheet;
+};
+
 // The form opened as the header opens it, in a wide window.
 struct FilterSheetTest : FilterPageTest {
     StackWindow window{QSize(1280, 900)};

@@ -530,11 +530,9 @@ TEST_F(FilterLookTest, TheCurrencyPickerFromTheForm) {
         const QString name = searching ? QStringLiteral("filter_currency_search") : QStringLiteral("filter_currency_picker");
         LookGrabs::everyLook(QStringLiteral("statistics"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-            StackWindow window(QSize(420, 900));
-            auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
-                showStatisticsFilterDialog(room(), std::nullopt));
-            settle();
-            auto* page = window.shown<StatisticsFilterPage>();
+            OpenedFilterSheet opened(room(), QSize(420, 900));
+            StackWindow& window = opened.window;
+            auto* page = opened.page();
             ASSERT_NE(page, nullptr);
             ASSERT_NE(page->addButton(QStringLiteral("currency")), nullptr);
             QTest::mouseClick(page->addButton(QStringLiteral("currency")), Qt::LeftButton);

@@ -101,11 +101,9 @@ TEST_F(FilterSheetTest, ATapOnTheFormAwayFromTheControlsClosesTheKeyboard) {
 // the form.
 TEST_F(FilterPageTest, TheKeysGoRoundTheFormAloneNotTheSpaceAboveIt) {
     FocusRing::install();
-    StackWindow window(QSize(420, 800));
-    auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
-        showStatisticsFilterDialog(room(), std::nullopt));
-    settle();
-    auto* page = window.shown<StatisticsFilterPage>();
+    OpenedFilterSheet opened(room(), QSize(420, 800));
+    StackWindow& window = opened.window;
+    auto* page = opened.page();
     ASSERT_NE(page, nullptr);
     const QWidget* form = page->findChild<QWidget*>(QStringLiteral("filterSheet"));
     ASSERT_NE(form, nullptr);
@@ -129,7 +127,7 @@ TEST_F(FilterPageTest, TheKeysGoRoundTheFormAloneNotTheSpaceAboveIt) {
         stops << stop;
     }
     EXPECT_EQ(QApplication::focusWidget(), first);
-    EXPECT_FALSE(sheet.done());
+    EXPECT_FALSE(opened.sheet.done());
 }
 
 // The form read by the keys from the top: after the memo come the member chips, section by section,
@@ -137,11 +135,9 @@ TEST_F(FilterPageTest, TheKeysGoRoundTheFormAloneNotTheSpaceAboveIt) {
 // its place with the ring, and the form stays where it was scrolled to.
 TEST_F(FilterPageTest, TheKeysReadTheFormFromTheTopAndStayOnAChosenChip) {
     FocusRing::install();
-    StackWindow window(QSize(420, 800));
-    auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
-        showStatisticsFilterDialog(room(), std::nullopt));
-    settle();
-    auto* page = window.shown<StatisticsFilterPage>();
+    OpenedFilterSheet opened(room(), QSize(420, 800));
+    StackWindow& window = opened.window;
+    auto* page = opened.page();
     ASSERT_NE(page, nullptr);
     const auto members = room()->members();
     ASSERT_FALSE(members.isEmpty());
@@ -180,7 +176,7 @@ TEST_F(FilterPageTest, TheKeysReadTheFormFromTheTopAndStayOnAChosenChip) {
     EXPECT_NE(keys.focus(), page->descInput());
     EXPECT_FALSE(keys.focus()->objectName().startsWith(QStringLiteral("filter")))
         << keys.focus()->objectName().toStdString() << ": the last chip comes right before Reset";
-    EXPECT_FALSE(sheet.done());
+    EXPECT_FALSE(opened.sheet.done());
 }
 
 // The kind chips are buttons: a click where the chip is drawn, or Space or Enter on it, chooses the
@@ -193,13 +189,10 @@ TEST_F(FilterPageTest, AKindChipChoosesByItsOwnClickAndKeys) {
     };
     for (const Press press : {Press{"click", 0}, Press{"Space", Qt::Key_Space}, Press{"Enter", Qt::Key_Return}}) {
         SCOPED_TRACE(press.name);
-        StackWindow window(QSize(420, 800));
-        auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
-            showStatisticsFilterDialog(room(), std::nullopt));
-        settle();
-        auto* page = window.shown<StatisticsFilterPage>();
+        OpenedFilterSheet opened(room(), QSize(420, 800));
+        auto* page = opened.page();
         ASSERT_NE(page, nullptr);
-        KeyboardUser keys(window.window());
+        KeyboardUser keys(opened.window.window());
         const auto expense = [&] { return kindChip(*page, ChargeKind::expense); };
         const auto pressExpense = [&] {
             if (press.key == 0) {
@@ -228,6 +221,41 @@ TEST_F(FilterPageTest, AKindChipChoosesByItsOwnClickAndKeys) {
         EXPECT_FALSE(page->form().chargeKind());
         EXPECT_FALSE(expense()->isSelected());
         EXPECT_EQ(page->chip(QStringLiteral("categoryBig"), bigs.front().categoryKey().value_or(QString())), nullptr);
+        page->cancel();
+        settle();
+    }
+}
+
+// A kind chosen far down the sheet makes the category sections anew: the sheet stays where the user
+// is, the chip chosen in sight, by the mouse as by the keys.
+TEST_F(FilterPageTest, AKindChosenBelowTheFoldKeepsTheSheetWhereItWas) {
+    FocusRing::install();
+    for (const bool byKeys : {false, true}) {
+        SCOPED_TRACE(byKeys ? "keys" : "mouse");
+        OpenedFilterSheet opened(room(), QSize(1280, 720));
+        auto* page = opened.page();
+        ASSERT_NE(page, nullptr);
+        KeyboardUser keys(opened.window.window());
+        const auto inSight = [&](ChargeKind kind) {
+            QWidget* chip = kindChip(*page, kind);
+            if (chip == nullptr) {
+                return false;
+            }
+            QWidget* viewport = page->body()->viewport();
+            return viewport->rect().contains(QRect(chip->mapTo(viewport, QPoint(0, 0)), chip->size()));
+        };
+        for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income, ChargeKind::income}) {
+            SCOPED_TRACE(enumName(kind).toStdString());
+            if (byKeys) {
+                ASSERT_TRUE(keys.tabTo(kindChip(*page, kind)));
+                keys.press(Qt::Key_Space);
+                settle();
+            } else {
+                pressKindChip(*page, kind);
+            }
+            ASSERT_GT(page->body()->verticalScrollBar()->maximum(), 0) << "the sheet scrolls at this size";
+            EXPECT_TRUE(inSight(kind)) << "scrolled to " << page->body()->verticalScrollBar()->value();
+        }
         page->cancel();
         settle();
     }
