@@ -24,6 +24,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// The call did not reach the server, or came back without an answer of its (a time-out, a lost
+// connection, an HTTP error status): another try may go through, unlike an answer that refused.
+template <typename Reason>
+bool isTransportFailure(const Failure<Reason>& failure) {
+    return failure.call() && failure.call()->isLocal();
+}
+
+}  // namespace
+
 ChatSync::ChatSync(Uses uses, QObject& owner, Ports ports)
     : _uses(uses), _merge(uses.merge), _owner(owner), _ports(std::move(ports)) {}
 
@@ -33,7 +44,7 @@ void ChatSync::reset() {
     _busy = false;
     _catchingUp = false;
     _catchUpPending = false;
-    _catchUpLedgersToo = false;
+    _pending = CatchUpAsk{};
     _ledgersStale = false;
     _catchUpRetryMs = 0;
     if (_retryTimer != nullptr) {
@@ -41,7 +52,9 @@ void ChatSync::reset() {
         _retryTimer->deleteLater();
         _retryTimer = nullptr;
     }
-    _retryLedgersToo = false;
+    _retry = CatchUpAsk{};
+    _roomRefusals.clear();
+    _listRefusals = 0;
     // Ends whatever the signed-out session still had loading.
     _session.renew();
     if (_timer != nullptr) {
@@ -278,9 +291,21 @@ void ChatSync::_notifyLoadEnded() {
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<FamilyMessageRequest>> asked) {
+    QSet<qint64> failed;
+    co_return co_await _loadRoomsMessages(std::move(asked), std::nullopt, failed);
+}
+
+QCoro::Task<ChatLoadResult> ChatSync::_loadRoomsMessages(std::optional<QList<FamilyMessageRequest>> asked,
+                                                         std::optional<QSet<qint64>> only, QSet<qint64>& failed) {
     Log::d(QStringLiteral("loadRecentMessage..."));
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
+    if (only) {
+        requests.removeIf([&](const FamilyMessageRequest& r) { return !only->contains(r.familyId()); });
+    }
+    if (only && requests.isEmpty()) {
+        co_return 0;
+    }
     if (asked) {
         // The position taken when the caller began; the member as the ledger lists the user now.
         for (FamilyMessageRequest& request : requests) {
@@ -292,47 +317,78 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<F
             }
         }
     }
-    const ChatLoadResult first = co_await session.guard(_loadRooms(requests));
-    if (!first) {
+    const ChatLoadResult first = co_await session.guard(_loadRooms(requests, failed));
+    if (!first && failed.size() == requests.size()) {
         co_return first;
     }
-    // Departure: one call per load leaves what lies past the server's answer cap missing until some later load.
-    // One answer may not carry all that is new: the ledgers whose answer moved their position ask
-    // again from there, until an answer brings nothing more. How much one answer carries is the
-    // server's to say; a position that no longer moves ends the asking, and so does a bound.
-    static constexpr int kMostRounds = 1000;
+    // The first refusal answers once the others loaded.
+    std::optional<ChatLoadResult> refusal;
+    if (!first) {
+        refusal = first;
+    }
+    // Departure: asks again from each moved position until nothing more comes, not once per load: what
+    // lies past one answer's cap would be missing from the room until some later load.
+    // How much one answer carries is the server's to say; a position that no longer moves ends the
+    // asking, and so does a bound. A ledger the server refused waits alone; the others go on.
     QList<FamilyMessageRequest> last = requests;
-    for (int round = 0; round < kMostRounds; ++round) {
+    for (int round = 0; round < kMostLoadRounds; ++round) {
         QList<FamilyMessageRequest> again;
         for (const FamilyMessageRequest& previous : last) {
-            const std::shared_ptr<ChatRoom> room = listedOnly(_uses.rooms.find(previous.familyId()));
-            if (!room || previous.direction() != MessageDirection::next) {
+            if (failed.contains(previous.familyId())) {
                 continue;
             }
-            const qint64 now = room->messages()->syncedUpTo();
-            if (now > previous.msgId()) {
-                again << FamilyMessageRequest(previous.familyId(), room->myMemberId(), now, MessageDirection::next);
+            if (const auto next = _followingAsk(previous, true)) {
+                again << *next;
             }
         }
         if (again.isEmpty()) {
             break;
         }
-        const ChatLoadResult more = co_await session.guard(_loadRooms(again));
-        if (!more) {
+        const ChatLoadResult more = co_await session.guard(_loadRooms(again, failed));
+        if (!more && isTransportFailure(more.error())) {
             co_return more;
+        }
+        if (!more && !refusal) {
+            refusal = more;
         }
         last = std::move(again);
     }
     // The ledgers asked again were updated by the first answer already.
-    co_return first;
+    co_return refusal ? *refusal : first;
 }
 
-QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> requests) {
+std::optional<FamilyMessageRequest> ChatSync::_followingAsk(const FamilyMessageRequest& previous, bool newer) {
+    const std::shared_ptr<ChatRoom> room = listedOnly(_uses.rooms.find(previous.familyId()));
+    if (!room) {
+        return std::nullopt;
+    }
+    const ChatMessageList& list = *room->messages();
+    if (newer && previous.direction() == MessageDirection::next && list.newerFrom() > previous.msgId()) {
+        return FamilyMessageRequest(room->familyId(), room->myMemberId(), list.newerFrom(), MessageDirection::next);
+    }
+    // A page before the stretch that brought nothing older ends the pages before it.
+    const std::optional<qint64> older = list.olderFrom();
+    const bool descended = previous.direction() != MessageDirection::prev || (older && *older < previous.msgId());
+    if (descended && older && !room->reachedFirstPage && list.needsPagesBelow()) {
+        return FamilyMessageRequest(room->familyId(), room->myMemberId(), *older, MessageDirection::prev);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> requests, QSet<qint64>& failed) {
     const LifeToken session = _session.token();
+    const auto allFailed = [&] {
+        for (const FamilyMessageRequest& request : requests) {
+            failed.insert(request.familyId());
+        }
+    };
     // Quiet: the background sync never shows its failure.
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
     const ChatLoadResult all = _merge.processListMessages(response, requests);
+    if (!all) {
+        allFailed();
+    }
     // Split only when the server refused a ledger or member it no longer takes from the user: a busy
     // or unreachable server would refuse each ledger alike, and one call per ledger would only wait
     // longer.
@@ -355,6 +411,7 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> req
         const auto answer = co_await session.guard(std::move(single));
         const ChatLoadResult loaded = _merge.processListMessages(answer, {one});
         if (loaded) {
+            failed.remove(one.familyId());
             updated += *loaded;
             continue;
         }
@@ -380,16 +437,31 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> req
 
 void ChatSync::requestCatchUp(bool ledgersToo) {
     // Asked anew (the stream connected again): a retry waiting is this one, and the next failure
-    // waits from the shortest wait again.
-    const bool retryLedgersToo = _retryLedgersToo;
+    // waits from the shortest wait again. Every ledger is asked: the stream missed them all.
+    const bool retryLedgersToo = isCatchUpRetryWaiting() && _retry.ledgersToo;
     _stopCatchUpRetry();
     _catchUpRetryMs = 0;
-    _askCatchUp(ledgersToo || retryLedgersToo);
+    _askCatchUp(ledgersToo || retryLedgersToo, std::nullopt);
 }
 
-void ChatSync::_askCatchUp(bool ledgersToo) {
+void ChatSync::CatchUpAsk::add(const CatchUpAsk& more) {
+    ledgersToo = ledgersToo || more.ledgersToo;
+    if (!rooms || !more.rooms) {
+        rooms.reset();
+    } else {
+        rooms->unite(*more.rooms);
+    }
+}
+
+void ChatSync::_askCatchUp(bool ledgersToo, std::optional<QSet<qint64>> rooms) {
+    // What is asked already and what is asked now, together.
+    const CatchUpAsk asked{ledgersToo, std::move(rooms)};
+    if (_catchUpPending) {
+        _pending.add(asked);
+    } else {
+        _pending = asked;
+    }
     _catchUpPending = true;
-    _catchUpLedgersToo = _catchUpLedgersToo || ledgersToo;
     // A load or catch-up under way may have asked before what the stream missed: this one runs
     // after it, never instead of it.
     if (!_busy && !_catchingUp) {
@@ -406,20 +478,20 @@ void ChatSync::_runPendingCatchUp() {
         if (!_catchUpPending || _busy || _catchingUp) {
             return;
         }
-        const bool ledgersToo = std::exchange(_catchUpLedgersToo, false);
+        CatchUpAsk asked = std::exchange(_pending, CatchUpAsk{});
         _catchUpPending = false;
-        startGuarded(loggedFailure(_session.guard(catchUp(ledgersToo)),
+        startGuarded(loggedFailure(_session.guard(catchUp(asked.ledgersToo, std::move(asked.rooms))),
                                    QStringLiteral("catching up after the stream connected")),
                      QStringLiteral("ChatSync.catchUp"));
     }), Qt::QueuedConnection);
 }
 
-QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
+QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo, std::optional<QSet<qint64>> rooms) {
     if (!_uses.user.isLogined()) {
         co_return Done{};
     }
     if (_busy || _catchingUp) {
-        _askCatchUp(ledgersToo);
+        _askCatchUp(ledgersToo, std::move(rooms));
         co_return Done{};
     }
     Log::d(QStringLiteral("the event stream connected: loading what it could not bring"));
@@ -431,6 +503,11 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
     // Where each ledger's messages are asked from, taken before anything is awaited.
     const QList<FamilyMessageRequest> asked = getFamilyMessageRequest();
     std::optional<ChatSyncError> failed;
+    // What to try again; what the server refused of it is counted.
+    CatchUpAsk again{false, QSet<qint64>()};
+    QSet<qint64> failedRooms;
+    QSet<qint64> refusedRooms;
+    bool listRefused = false;
     try {
         // Ledgers joined, left or changed meanwhile, then every listed ledger's newer messages and
         // totals (the open room merges them in order).
@@ -439,11 +516,23 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
             _ledgersStale = !ledgerList;
             if (logFailure(ledgerList, QStringLiteral("catching up: the ledger list"))) {
                 failed = ChatSyncError::ledgersFailed;
+                again.ledgersToo = true;
+                listRefused = !isTransportFailure(ledgerList.error());
             }
         }
-        const ChatLoadResult loaded = co_await session.guard(loadAllRoomsMessages(asked));
-        if (!loaded && !failed) {
-            failed = ChatSyncError::messagesFailed;
+        const ChatLoadResult loaded = co_await session.guard(_loadRoomsMessages(asked, rooms, failedRooms));
+        if (!loaded) {
+            if (!failed) {
+                failed = ChatSyncError::messagesFailed;
+            }
+            again.rooms = failedRooms;
+            if (!isTransportFailure(loaded.error())) {
+                refusedRooms = failedRooms;
+            }
+        }
+        _countRefusals(asked, rooms, failedRooms, refusedRooms);
+        if (ledgersToo) {
+            _listRefusals = listRefused ? _listRefusals + 1 : (again.ledgersToo ? _listRefusals : 0);
         }
     } catch (const LifetimeEnded&) {
         // Signed out meanwhile: the sign-out has reset the state.
@@ -456,11 +545,21 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
     }
     _catchingUp = false;
     _notifyLoadEnded();
-    if (failed) {
-        // Departure: not tried again, what the stream missed stays missing for as long as it stays up.
-        // The stream stays up and pushes only what is new: what it missed loads by this alone.
-        _retryCatchUpLater(ledgersToo || *failed == ChatSyncError::ledgersFailed);
+    // A ledger (or the ledger list) the server keeps refusing is left to wait alone for a later load;
+    // the list tried again brings every ledger it lists again.
+    again.rooms->removeIf([this](qint64 id) { return _roomRefusals.value(id) >= kMostCatchUpRefusals; });
+    again.ledgersToo = again.ledgersToo && _listRefusals < kMostCatchUpRefusals;
+    if (again.ledgersToo) {
+        again.rooms.reset();
+    }
+    if (again.ledgersToo || !again.rooms->isEmpty()) {
+        // Departure: tries a failed catch-up again, not leaving it: what the stream missed would stay
+        // missing for as long as the stream stays up, since it brings only what is new.
+        _retryCatchUpLater(again);
     } else {
+        if (failed) {
+            Log::w(QStringLiteral("catching up: the server keeps refusing; what it refused waits for the next load"));
+        }
         _catchUpRetryMs = 0;
     }
     _runPendingCatchUp();
@@ -470,17 +569,39 @@ QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
     co_return Done{};
 }
 
-void ChatSync::_retryCatchUpLater(bool ledgersToo) {
+void ChatSync::_countRefusals(const QList<FamilyMessageRequest>& asked, const std::optional<QSet<qint64>>& rooms,
+                              const QSet<qint64>& failedRooms, const QSet<qint64>& refusedRooms) {
+    for (const FamilyMessageRequest& request : asked) {
+        const qint64 id = request.familyId();
+        if (rooms && !rooms->contains(id)) {
+            continue;
+        }
+        if (refusedRooms.contains(id)) {
+            _roomRefusals[id] += 1;
+        } else if (!failedRooms.contains(id)) {
+            // A later success recovers a ledger refused before; a call that did not reach the server
+            // says nothing of it.
+            _roomRefusals.remove(id);
+        }
+    }
+}
+
+void ChatSync::_retryCatchUpLater(const CatchUpAsk& again) {
     _catchUpRetryMs = _catchUpRetryMs == 0 ? kCatchUpRetryFirstMs : std::min(2 * _catchUpRetryMs, kCatchUpRetryMostMs);
-    _retryLedgersToo = _retryLedgersToo || ledgersToo;
+    if (isCatchUpRetryWaiting()) {
+        _retry.add(again);
+    } else {
+        _retry = again;
+    }
     if (_retryTimer == nullptr) {
         _retryTimer = Clock::instance().createTimer(&_owner);
         _retryTimer->setSingleShot(true);
         QObject::connect(_retryTimer, &ClockTimer::timeout, &_owner, [this] {
+            CatchUpAsk retry = std::exchange(_retry, CatchUpAsk{});
             // With the network marked failed the stream is down as well: its return, or the
             // network's, loads what was missed; a retry now would only end the supervisor's pause.
             if (_uses.user.isLogined() && !AppGlobalVarsBase::isNetworkStatusFailed()) {
-                _askCatchUp(std::exchange(_retryLedgersToo, false));
+                _askCatchUp(retry.ledgersToo, std::move(retry.rooms));
             }
         });
     }
@@ -492,7 +613,7 @@ void ChatSync::_stopCatchUpRetry() {
     if (_retryTimer != nullptr) {
         _retryTimer->stop();
     }
-    _retryLedgersToo = false;
+    _retry = CatchUpAsk{};
 }
 
 bool ChatSync::isCatchUpRetryWaiting() const {
@@ -517,18 +638,16 @@ qint64 ChatSync::getMaxMsgIdForRequest(ChatRoom& room) {
     }
     // Not the highest id held: the user's own confirmed sends and pushed messages may stand above
     // others' messages that never came (posted while the stream was down, or before it opened).
-    return messages.syncedUpTo();
+    return messages.newerFrom();
 }
 
-QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
-                                                    MessageDirection direction) {
+QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, FamilyMessageRequest asked) {
     const LifeToken session = _session.token();
-    const QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
+    const QList<FamilyMessageRequest> requests{asked};
     // The caller tells the failure: the screen that asked for the page, or the log of a load in the
     // background.
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
-    // A page newer than the position completes the room up to it; an older page moves nothing.
     const ChatLoadResult result = _merge.processListMessages(response, requests);
     if (!result) {
         Log::d(QStringLiteral("loadRoomPage: ledger %1: the page did not load").arg(room->familyId()));
@@ -537,29 +656,44 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
-    // -1 for a room not loaded yet: the newest page.
+    const LifeToken session = _session.token();
+    // -1 for a room without a position: the newest page.
     const qint64 from = getMaxMsgIdForRequest(*room);
     const qint64 msgId = from > 0 ? from : -1;
-    co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
+    FamilyMessageRequest asked(room->familyId(), room->myMemberId(), msgId,
+                               msgId > 0 ? MessageDirection::next : MessageDirection::recent);
+    const ChatLoadResult result = co_await session.guard(_loadRoomPage(room, asked));
+    // A newest page that began the room's stretch above messages it holds goes on with the pages
+    // before it until it meets them.
+    std::optional<FamilyMessageRequest> earlier = result ? _followingAsk(asked, false) : std::nullopt;
+    for (int pages = 0; earlier && pages < kMostLoadRounds; ++pages) {
+        if (!co_await session.guard(_loadRoomPage(room, *earlier))) {
+            break;
+        }
+        earlier = _followingAsk(*earlier, false);
+    }
+    co_return result;
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
     if (room->reachedFirstPage) {
-        Log::d(QStringLiteral("loadRoomPrePage: the first page is loaded already"));
+        Log::d(QStringLiteral("已经到第一页了"));
         co_return 0;
     }
-    const std::optional<qint64> oldest = getMessageListMinMsgId(room->messages()->items());
-    const qint64 msgId = oldest.value_or(0);
-    const ChatLoadResult result =
-        co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::prev : MessageDirection::recent);
+    const ChatMessageList& list = *room->messages();
+    // Before the stretch known whole, never before a message held below it. A room without a stretch
+    // asks the newest page: it begins one.
+    const std::optional<qint64> from = list.olderFrom();
+    const qint64 msgId = from.value_or(0);
+    const ChatLoadResult result = co_await _loadRoomPage(
+        room, FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId,
+                                   msgId > 0 ? MessageDirection::prev : MessageDirection::recent));
     if (!result) {
         co_return result;
     }
-    // The reply names the room whenever it carries the ledger's totals, so what tells the first page
-    // is that no older message came.
-    const std::optional<qint64> oldestNow = getMessageListMinMsgId(room->messages()->items());
-    if (!oldestNow || (oldest && *oldestNow >= *oldest)) {
-        room->reachedFirstPage = true;
+    // The reply names the room whenever it carries the ledger's totals: what tells that older
+    // messages came is the stretch reaching further down (or beginning).
+    if (room->reachedFirstPage || (from && list.olderFrom() == from)) {
         co_return 0;
     }
     co_return result;

@@ -5,6 +5,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/init/my_app.h"
+#include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
@@ -27,6 +28,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -287,6 +289,47 @@ void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
         _titleBusy.set(AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting ||
                        _roomController->loading.value());
     });
+    // Messages came, or the room's stretch of loaded messages moved or began: the list may be
+    // shorter than the window still.
+    const ChatMessageList* messages = followed->messages().get();
+    _roomConnections << connect(messages, &ChatMessageList::rowsInserted, this, [this] { _queueFillWindow(); });
+    _roomConnections << connect(messages, &ChatMessageList::syncMoved, this, [this] { _queueFillWindow(); });
+    _queueFillWindow();
+}
+
+void ChatRoomPage::_queueFillWindow() {
+    if (std::exchange(_fillQueued, true)) {
+        return;
+    }
+    // After the list laid out the rows that came.
+    QMetaObject::invokeMethod(this, _life.bind([this] {
+        _fillQueued = false;
+        _fillWindow();
+    }), Qt::QueuedConnection);
+}
+
+void ChatRoomPage::_fillWindow() {
+    if (!_roomController || !isVisible() || _roomController->loading.value() || _list->maxPixels() > 0) {
+        return;
+    }
+    const std::shared_ptr<ChatRoom> room = _roomController->room();
+    // Without a stretch the room's newest page comes first (the opening loads it); it says where
+    // the pages before it begin.
+    if (!room || room->reachedFirstPage || !room->messages()->olderFrom()) {
+        return;
+    }
+    startGuarded(_loadToFillWindow(_roomController), QStringLiteral("chatroom fill"));
+}
+
+QCoro::Task<void> ChatRoomPage::_loadToFillWindow(std::shared_ptr<ChatRoomController> controller) {
+    const LifeToken life = _life.token();
+    // The list stays where it is: the user did not scroll for these.
+    const ChatLoadResult loaded = co_await life.guard(controller->loadPrePage(false));
+    // Nobody asked for this page: a failure is logged, and the next change of the list tries again.
+    logFailure(loaded, QStringLiteral("loading older messages to fill the room"));
+    if (loaded && *loaded > 0 && _roomController == controller) {
+        _queueFillWindow();
+    }
 }
 
 void ChatRoomPage::_unfollowRoom() {
@@ -646,6 +689,8 @@ void ChatRoomPage::resizeEvent(QResizeEvent* event) {
     const std::shared_ptr<ChatRoom> room = _chat != nullptr ? listedOnly(_chat->roomDirectory().find(familyId())) : nullptr;
     _refreshTitle(room.get());
     _followLayout();
+    // A taller window may hold more than the room loaded.
+    _queueFillWindow();
 }
 
 void ChatRoomPage::showEvent(QShowEvent* event) {
@@ -653,6 +698,7 @@ void ChatRoomPage::showEvent(QShowEvent* event) {
     _followLayout();
     _placeJumper();
     _focusList();
+    _queueFillWindow();
 }
 
 void ChatRoomPage::paintEvent(QPaintEvent*) {

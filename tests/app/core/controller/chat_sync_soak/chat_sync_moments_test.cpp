@@ -157,4 +157,36 @@ TEST_F(SyncMomentsTest, AReconnectDuringALoadIsCaughtUpAfterIt) {
     expectBobHoldsTheServersList();
 }
 
+// Bob's first load of a new ledger is answered, complete and empty. Alice posts while Bob cannot hear
+// it (the server restarted), and Bob's own text goes through above hers. Once his stream is back, or
+// after his application started again, her text loads: whether or not the server's connect sends
+// what came after the position it names.
+class SyncMomentsEmptyLedgerTest : public SyncMomentsTest,
+                                   public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SyncMomentsEmptyLedgerTest, AFirstMessageMissedBelowAnOwnTextLoads) {
+    const auto [replay, restart] = GetParam();
+    ASSERT_TRUE(bobBack());
+    ASSERT_TRUE(waitUntil([&] { return bob->started->done(); }, kPeerCapMs)) << "his first load";
+    ASSERT_TRUE(bobIds().empty());
+    world.server.setReplayOnConnect(replay);
+    ASSERT_NO_FATAL_FAILURE(outage());
+    alicePosts("m1");
+    const QString own = bob->post(world.home, QStringLiteral("b1"));
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return bob->sent(world.home, own); }, kPeerCapMs));
+    if (restart) {
+        startBob();
+    }
+    ASSERT_TRUE(bobBack());
+    expectBobHoldsTheServersList();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayAndRestart, SyncMomentsEmptyLedgerTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Replay" : "NoReplay") +
+                                    (std::get<1>(info.param) ? "AfterARestart" : "StreamBack");
+                         });
+
 }  // namespace

@@ -3,12 +3,16 @@
 // up, the stream's connect is held after a start, a client posts above messages it missed, and
 // either client restarts at any of these moments. Besides, once each at a round drawn from the seed:
 // a new ledger whose first loads fail while its first texts arrive live (a room that never had a
-// complete answer), more messages than one answer carries, a recall and an edit while one client
-// is away (each client once), a leave and a rejoin during an outage, and two network cuts with
-// sends made while the event stream retries. Bob runs here, his stream's supervisor on a fake
-// clock the test moves; Alice runs in a second process of this program, on a clock of her own that
-// runs fast. At the end each client's list of each ledger is the server's: every message once, in
-// the server's order, each charge with its last amount, none failed or still sending.
+// complete answer), a new ledger both clients loaded empty whose first text Bob misses below his
+// own (once with the server sending a new stream what came after the positions its connect names,
+// once without), more messages than one answer carries, a recall and an edit while one client is
+// away (each client once), a leave and a rejoin during an outage, and two network cuts with sends
+// made while the event stream retries. Bob runs here, his stream's supervisor on a fake clock the
+// test moves; Alice runs in a second process of this program, on a clock of her own that runs fast.
+// At the end each client's list of each ledger is the server's: every message once, in the
+// server's order, each charge with its last amount, none failed or still sending; a ledger of no
+// more than a page is so as the client's loads left it, before any paging back (a user cannot
+// scroll a list shorter than the room).
 //
 // The network cut takes the loopback link of a network namespace of the test's own down where the
 // system allows one, and otherwise takes the server's port with a listener that never answers.
@@ -37,6 +41,9 @@ constexpr int kSoakCapMs = 90000;
 constexpr int kLongCatchUp = 520;
 // What a room that never had a complete answer misses: more than one page of the newest.
 constexpr int kMissedByNewRoom = 30;
+// A ledger of at most this many messages is whole in each client without paging back (the server's
+// newest page holds more).
+constexpr std::size_t kShortLedger = 15;
 
 std::vector<std::string> listJson(const Json& list) {
     std::vector<std::string> out;
@@ -49,10 +56,20 @@ std::vector<std::string> listJson(const Json& list) {
 // ---- the soak, here
 
 // What the soak plays once, each at a round of its own drawn from the seed.
-enum class Moment { newRoomBusy, longCatchUp, bobAway, aliceAway, leaveAndRejoin, cutEarlySend, cutStreamRetry };
-const std::vector<Moment> kMoments{Moment::newRoomBusy,    Moment::longCatchUp,  Moment::bobAway,
-                                   Moment::aliceAway,      Moment::leaveAndRejoin, Moment::cutEarlySend,
-                                   Moment::cutStreamRetry};
+enum class Moment {
+    newRoomBusy,
+    emptyStartReplay,
+    emptyStartNoReplay,
+    longCatchUp,
+    bobAway,
+    aliceAway,
+    leaveAndRejoin,
+    cutEarlySend,
+    cutStreamRetry
+};
+const std::vector<Moment> kMoments{Moment::newRoomBusy,   Moment::emptyStartReplay, Moment::emptyStartNoReplay,
+                                   Moment::longCatchUp,   Moment::bobAway,          Moment::aliceAway,
+                                   Moment::leaveAndRejoin, Moment::cutEarlySend,    Moment::cutStreamRetry};
 
 class SyncSoak {
 public:
@@ -211,6 +228,10 @@ private:
         case Moment::newRoomBusy:
             newRoomBusy(where);
             break;
+        case Moment::emptyStartReplay:
+        case Moment::emptyStartNoReplay:
+            emptyStart(moment == Moment::emptyStartReplay, where);
+            break;
         case Moment::longCatchUp:
             longCatchUp(where);
             break;
@@ -273,6 +294,54 @@ private:
             EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
         }
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+    }
+
+    // A new ledger both clients loaded once, empty. Alice's first text there comes while Bob's stream
+    // is down (the server restarted), and Bob's own goes through above it before his stream is back
+    // (or his application starts again): his catch-up brings hers, without his paging back, whether
+    // or not the server's connect sends what came after the position it names.
+    void emptyStart(bool replay, std::string& where) {
+        where += replay ? " empty-start-replay" : " empty-start-no-replay";
+        const std::string name = "空账本" + std::to_string(_round);
+        const qint64 fresh = _world.server.edit([&](qbtest::ServerState& s) {
+            const qint64 id = s.addLedger(name, "CNY", _world.alice, "Alice");
+            s.addMember(id, "Bob", _world.bob, 0, 2);
+            return id;
+        });
+        _ledgers.push_back(fresh);
+        // Both have it from their start, and load it once, empty.
+        aliceAsk("restart");
+        restartBob();
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        EXPECT_TRUE(waitWhileBobsTimeRuns([&] { return _bob->loaded(fresh); }, kPeerCapMs)) << "Bob loaded it";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto loaded = _alice->ask("loaded " + std::to_string(fresh));
+                return loaded && loaded->value("loaded", false);
+            },
+            kPeerCapMs))
+            << "Alice loaded it";
+        EXPECT_TRUE(_bob->listOf(fresh).empty());
+        _world.server.setReplayOnConnect(replay);
+        _connectsBefore = _bob->stream->sse->totalConnectCount();
+        _world.server.stop();
+        _world.server.postText(fresh, memberOf(fresh, _world.alice), text("a-first", 1).toStdString());
+        EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
+        const QString own = _bob->post(fresh, text("b-first", 1));
+        const QStringList sent{QString::number(fresh) + QLatin1Char(' ') + own};
+        // Before his stream is back, unless a retry of the send waits for his time.
+        if (!waitUntil([&] { return bobSent(sent); }, kPeerCapMs / 3)) {
+            EXPECT_TRUE(bobSentWithin(sent)) << "Bob's first text went out";
+        }
+        if (chance(0.5)) {
+            where += " (bob-restart)";
+            restartBob();
+        }
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        const auto server = [&] { return serverList(_world.server.messagesOf(fresh)); };
+        EXPECT_TRUE(waitWhileBobsTimeRuns([&] { return _bob->listOf(fresh) == server(); }, kPeerCapMs))
+            << "Bob's catch-up did not bring Alice's first text: "
+            << describe(_bob->listOf(fresh), server());
     }
 
     // More texts pushed live than one answer carries (pushed messages move no position), then an
@@ -566,15 +635,25 @@ private:
         for (const qint64 id : _ledgers) {
             ask += " " + std::to_string(id);
         }
+        // As shown first: a short ledger is compared before paging back.
+        std::string shownAsk = "shown";
+        for (const qint64 id : _ledgers) {
+            shownAsk += " " + std::to_string(id);
+        }
+        const auto aliceShown = _alice->ask(shownAsk);
         const auto alice = _alice->ask(ask);
-        if (!alice || !alice->value("ok", false)) {
+        if (!alice || !alice->value("ok", false) || !aliceShown || !aliceShown->value("ok", false)) {
             return "Alice did not answer: " + _alice->errors().toStdString();
         }
         for (const qint64 id : _ledgers) {
             const std::vector<std::string> server = serverList(_world.server.messagesOf(id));
-            _bob->pageBack(id, _clock);
+            const bool isShort = server.size() <= kShortLedger;
+            if (!isShort) {
+                _bob->pageBack(id, _clock);
+            }
             const std::vector<std::string> bob = _bob->listOf(id);
-            const std::vector<std::string> aliceList = listJson((*alice)["lists"][std::to_string(id)]);
+            const std::vector<std::string> aliceList =
+                listJson((isShort ? *aliceShown : *alice)["lists"][std::to_string(id)]);
             for (const auto& [who, list] : {std::pair{"Bob", bob}, std::pair{"Alice", aliceList}}) {
                 if (list != server) {
                     differences += "\n  " + std::string(who) + " in ledger " + std::to_string(id) + ": " +
