@@ -326,14 +326,15 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomsMessages(std::optional<QList<Fam
     if (!first) {
         refusal = first;
     }
+    // How much one answer carries is the server's to say; a position that no longer moves ends the
+    // asking, and so does a bound.
+    QList<FamilyMessageRequest> last = requests;
     // Departure: asks again from each moved position until nothing more comes, not once per load: what
     // lies past one answer's cap would be missing from the room until some later load.
-    // How much one answer carries is the server's to say; a position that no longer moves ends the
-    // asking, and so does a bound. A ledger the server refused waits alone; the others go on.
-    QList<FamilyMessageRequest> last = requests;
     for (int round = 0; round < kMostLoadRounds; ++round) {
         QList<FamilyMessageRequest> again;
         for (const FamilyMessageRequest& previous : last) {
+            // A ledger the server refused waits alone; the others go on.
             if (failed.contains(previous.familyId())) {
                 continue;
             }

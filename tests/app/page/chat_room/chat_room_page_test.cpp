@@ -79,7 +79,11 @@ TEST_F(ChatRoomPageTest, AListShorterThanItsWindowLoadsOlderPagesByItself) {
     seedTexts(100);
     const auto room = client->chat->roomData().find(world.home);
     ChatMessageList& list = *room->messages();
-    ASSERT_EQ(list.length(), 20);
+    // The server's messages the room holds (not the unread marker the opening may add).
+    const auto held = [&] {
+        return std::count_if(list.begin(), list.end(), [](const ChatMessageItem& m) { return m.msgId().has_value(); });
+    };
+    ASSERT_EQ(held(), 20);
     // How tall the newest page's rows are, and what the page shows besides the list.
     auto page = makePage(world.home);
     const double newestPage = page->listView()->totalHeight();
@@ -89,18 +93,18 @@ TEST_F(ChatRoomPageTest, AListShorterThanItsWindowLoadsOlderPagesByItself) {
     const auto listCalls = [&] { return world.server.http().requestsTo("/api/chat/message/list").size(); };
 
     page = makePage(world.home, std::nullopt, QSize(480, besides + int(newestPage * 1.5)));
-    ASSERT_TRUE(waitUntil([&] { return list.length() >= 40; }));
+    ASSERT_TRUE(waitUntil([&] { return held() >= 40; }));
     ASSERT_TRUE(waitUntil([&] { return !page->roomController()->loading.value(); }));
     const std::size_t calls = listCalls();
     spinMs(200);
-    EXPECT_EQ(list.length(), 40) << "one page filled the window";
+    EXPECT_EQ(held(), 40) << "one page filled the window";
     EXPECT_EQ(listCalls(), calls);
     EXPECT_FALSE(room->reachedFirstPage);
     EXPECT_EQ(page->listView()->pixels(), 0);
 
     page->resize(480, besides + int(newestPage * 6));
     ASSERT_TRUE(waitUntil([&] { return room->reachedFirstPage; }));
-    EXPECT_EQ(list.length(), 100);
+    EXPECT_EQ(held(), 100);
     EXPECT_EQ(page->listView()->pixels(), 0);
 }
 

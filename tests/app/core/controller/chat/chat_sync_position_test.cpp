@@ -283,7 +283,8 @@ bool positionSettle(ChatSync& sync) {
 // The client's time runs until the catch-up waiting to be tried again starts (and no further: the
 // call it makes waits for that time too).
 void positionRetryNow(ChatSync& sync, FakeClock& clock) {
-    while (sync.isCatchUpRetryWaiting()) {
+    for (int ticks = 0; sync.isCatchUpRetryWaiting() && ticks <= ChatSync::kCatchUpRetryMostMs / ChatSync::kTimerIntervalMs;
+         ++ticks) {
         clock.advance(ChatSync::kTimerIntervalMs);
     }
 }
@@ -310,7 +311,8 @@ std::vector<std::vector<qint64>> positionCallLedgers(ChatServer& world, std::siz
 TEST(ChatSyncPositionTest, ALedgerRefusedForGoodIsTriedAloneAFewTimesThenWaits) {
     FakeClock clock(QDateTime::currentDateTime());
     ChatServer world;
-    const qint64 trip = world.server.edit([&](qbtest::ServerState& s) { return s.addLedger("旅行", "CNY", world.alice, "Alice"); });
+    const qint64 trip =
+        world.server.edit([&](qbtest::ServerState& s) { return s.addLedger("旅行", "CNY", world.alice, "Alice"); });
     const auto refuseTrip = [&](bool refused) {
         world.server.edit([&](qbtest::ServerState& s) {
             for (auto& member : s.ledger(trip)->members) {
@@ -329,7 +331,7 @@ TEST(ChatSyncPositionTest, ALedgerRefusedForGoodIsTriedAloneAFewTimesThenWaits) 
     client.neighbours->onStreamAlive(StreamAlive::connected);
     ASSERT_TRUE(positionSettle(sync));
     EXPECT_EQ(positionHeld(client, world.home), positionOnServer(world)) << "the other ledger went on";
-    while (sync.isCatchUpRetryWaiting()) {
+    for (int tries = 0; sync.isCatchUpRetryWaiting() && tries < 2 * ChatSync::kMostCatchUpRefusals; ++tries) {
         positionRetryNow(sync, clock);
         ASSERT_TRUE(positionSettle(sync));
     }

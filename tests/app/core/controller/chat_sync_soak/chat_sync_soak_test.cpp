@@ -3,9 +3,9 @@
 // up, the stream's connect is held after a start, a client posts above messages it missed, and
 // either client restarts at any of these moments. Besides, once each at a round drawn from the seed:
 // a new ledger whose first loads fail while its first texts arrive live (a room that never had a
-// complete answer), a new ledger both clients loaded empty whose first text Bob misses below his
-// own (once with the server sending a new stream what came after the positions its connect names,
-// once without), more messages than one answer carries, a recall and an edit while one client is
+// complete answer), a new ledger both clients loaded empty whose first text Bob's quiet stream
+// misses below his own (once with the server sending a new stream what came after the positions its
+// connect names, once without), more messages than one answer carries, a recall and an edit while one client is
 // away (each client once), a leave and a rejoin during an outage, and two network cuts with sends
 // made while the event stream retries. Bob runs here, his stream's supervisor on a fake clock the
 // test moves; Alice runs in a second process of this program, on a clock of her own that runs fast.
@@ -296,10 +296,11 @@ private:
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
     }
 
-    // A new ledger both clients loaded once, empty. Alice's first text there comes while Bob's stream
-    // is down (the server restarted), and Bob's own goes through above it before his stream is back
-    // (or his application starts again): his catch-up brings hers, without his paging back, whether
-    // or not the server's connect sends what came after the position it names.
+    // A new ledger both clients loaded once, empty. The streams go quiet (connections dead without a
+    // word, so nothing tells the clients the network failed): Alice's first text there is lost on
+    // them, and Bob's own goes through above it. Once Bob's supervisor connected again, or his
+    // application started again, his catch-up brings her text without his paging back, whether or not
+    // the server's connect sends what came after the position it names.
     void emptyStart(bool replay, std::string& where) {
         where += replay ? " empty-start-replay" : " empty-start-no-replay";
         const std::string name = "空账本" + std::to_string(_round);
@@ -313,7 +314,14 @@ private:
         aliceAsk("restart");
         restartBob();
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
-        EXPECT_TRUE(waitWhileBobsTimeRuns([&] { return _bob->loaded(fresh); }, kPeerCapMs)) << "Bob loaded it";
+        ChatSync& sync = _bob->client->chat->sync();
+        EXPECT_TRUE(waitWhileBobsTimeRuns(
+            [&] {
+                return _bob->loaded(fresh) && !sync.isLoadingRemote() && !sync.isCatchingUp() &&
+                       !sync.isCatchUpPending();
+            },
+            kPeerCapMs))
+            << "Bob loaded it";
         EXPECT_TRUE(waitUntil(
             [&] {
                 const auto loaded = _alice->ask("loaded " + std::to_string(fresh));
@@ -324,24 +332,25 @@ private:
         EXPECT_TRUE(_bob->listOf(fresh).empty());
         _world.server.setReplayOnConnect(replay);
         _connectsBefore = _bob->stream->sse->totalConnectCount();
-        _world.server.stop();
+        _world.server.setStreamSilence(true);
         _world.server.postText(fresh, memberOf(fresh, _world.alice), text("a-first", 1).toStdString());
-        EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
         const QString own = _bob->post(fresh, text("b-first", 1));
-        const QStringList sent{QString::number(fresh) + QLatin1Char(' ') + own};
-        // Before his stream is back, unless a retry of the send waits for his time.
-        if (!waitUntil([&] { return bobSent(sent); }, kPeerCapMs / 3)) {
-            EXPECT_TRUE(bobSentWithin(sent)) << "Bob's first text went out";
-        }
+        EXPECT_TRUE(waitUntil([&] { return bobSent({QString::number(fresh) + QLatin1Char(' ') + own}); }, kPeerCapMs))
+            << "Bob's first text went out";
         if (chance(0.5)) {
             where += " (bob-restart)";
+            _world.server.setStreamSilence(false);
             restartBob();
+        } else {
+            // Bob's time runs until his supervisor, hearing nothing, connects again.
+            const qint64 connects = _connectsBefore;
+            waitWhileBobsTimeRuns([&] { return _bob->stream->sse->totalConnectCount() > connects; }, kPeerCapMs);
+            _world.server.setStreamSilence(false);
         }
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
         const auto server = [&] { return serverList(_world.server.messagesOf(fresh)); };
         EXPECT_TRUE(waitWhileBobsTimeRuns([&] { return _bob->listOf(fresh) == server(); }, kPeerCapMs))
-            << "Bob's catch-up did not bring Alice's first text: "
-            << describe(_bob->listOf(fresh), server());
+            << "Bob's catch-up did not bring Alice's first text: " << describe(_bob->listOf(fresh), server());
     }
 
     // More texts pushed live than one answer carries (pushed messages move no position), then an

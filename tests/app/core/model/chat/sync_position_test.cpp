@@ -118,9 +118,9 @@ TEST_F(SyncPositionTest, TheCacheKeepsThePositionAcrossARestart) {
         std::optional<qint64> upTo, wholeFrom, olderFrom;
     };
     const auto earlier = [](std::vector<qint64> msgIds, std::optional<qint64> synced) {
-        nlohmann::ordered_json cache =
-            ChatMessageCacheList([&](ChatMessageCacheListBuilder& b) { b.list() = ImmutableList<ChatMessageItem>(servers(msgIds)); })
-                .toMap();
+        nlohmann::ordered_json cache = ChatMessageCacheList([&](ChatMessageCacheListBuilder& b) {
+                                           b.list() = ImmutableList<ChatMessageItem>(servers(msgIds));
+                                       }).toMap();
         if (synced) {
             cache["syncedMsgId"] = *synced;
         }
