@@ -24,7 +24,8 @@ bool isSupportedLanguage(const QString& languageCode) {
 }  // namespace
 
 CatalogueLocale CatalogueLocale::fromQLocale(const QLocale& locale) {
-    // bcp47Name leaves out the script and region Qt would assume anyway: QLocale("zh") -> "zh".
+    // A Qt locale always has a region, and "zh" and "zh_CN" are the same locale to Qt: bcp47Name leaves out the
+    // script and region Qt would assume anyway, so the root's "zh" and "en" load by their language alone.
     const QStringList parts = locale.bcp47Name().split(QLatin1Char('-'));
     CatalogueLocale result;
     result.languageCode = parts.value(0);
@@ -73,7 +74,8 @@ std::shared_ptr<const S> S::current() {
     if (const auto& current = currentSlot()) {
         return current;
     }
-    // Departure: failing here would end the program at any text read before the root's first build.
+    // Departure: the English texts (logged once), not a null-value failure: failing would end the program at any
+    // text read before the root's first build.
     static bool reported = false;
     if (!reported) {
         reported = true;
@@ -105,6 +107,8 @@ std::shared_ptr<const S> S::of(const QObject* context) {
     if (auto catalogue = maybeOf(context)) {
         return catalogue;
     }
+    // Departure: the current catalogue (logged), not a null-value failure: a widget built outside the root's layer
+    // (a window of its own) would end the program at its first text.
     Log::e(QStringLiteral("no localization layer above %1; using the current catalogue")
                .arg(context ? QString::fromLatin1(context->metaObject()->className()) : QStringLiteral("null")));
     return current();

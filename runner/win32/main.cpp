@@ -67,7 +67,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
         OpenDebugConsole();
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // Departure: releasing the window and its engine after CoUninitialize would free their COM objects too late.
+    // Departure: the window and its engine are released before CoUninitialize, not after it: their COM objects
+    // would then be freed too late.
     const int exitCode = RunHost();
     if (exitCode == 0) {
         CoUninitialize();

@@ -89,7 +89,8 @@ void Win32Window::Teardown() {
     if (_window != nullptr) {
         HWND window = _window;
         _window = nullptr;
-        // Unbound first: this object already ran its teardown, the window's WM_DESTROY must not again.
+        // Departure: the window's user data cleared before DestroyWindow, not left set: its WM_DESTROY would run
+        // this object's teardown a second time.
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
     }

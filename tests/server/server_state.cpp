@@ -209,8 +209,11 @@ MemberRecord& ServerState::addMemberTo(LedgerRecord& ledger, const std::string& 
 }
 
 int ServerState::addSystemCategories(LedgerRecord& ledger, const std::vector<qint64>& systemIds) {
-    // The roots always exist; a small category brings its big category along.
+    // The roots always exist; a small category brings its big category along, and a big category
+    // named without any of its small ones brings all of them (as the lists of system categories show
+    // it): a big category alone offers nothing to book a charge on.
     std::vector<qint64> wanted = {1, 2};
+    const auto named = [&systemIds](qint64 id) { return std::find(systemIds.begin(), systemIds.end(), id) != systemIds.end(); };
     for (qint64 id : systemIds) {
         const CategoryRecord* c = ServerCatalogue::systemCategory(id);
         if (c == nullptr) {
@@ -221,6 +224,19 @@ int ServerState::addSystemCategories(LedgerRecord& ledger, const std::vector<qin
             wanted.push_back(parent->categoryId);
         }
         wanted.push_back(id);
+        if (parent != nullptr && parent->parentId == 0) {
+            std::vector<qint64> smalls;
+            bool anyNamed = false;
+            for (const auto& small : ServerCatalogue::systemCategories()) {
+                if (small.parentId == id) {
+                    smalls.push_back(small.categoryId);
+                    anyNamed = anyNamed || named(small.categoryId);
+                }
+            }
+            if (!anyNamed) {
+                wanted.insert(wanted.end(), smalls.begin(), smalls.end());
+            }
+        }
     }
     int added = 0;
     // In the system tree's order, so parents come before children.

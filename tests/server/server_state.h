@@ -250,8 +250,9 @@ public:
                                const std::string& ownerMemberName, const QDateTime& nowUtc,
                                const std::optional<std::vector<qint64>>& systemCategoryIds = std::nullopt);
     MemberRecord& addMemberTo(LedgerRecord& ledger, const std::string& name, qint64 userId, int type, int manageFlag);
-    // Copies system categories (and the big categories above chosen small ones) that the ledger
-    // does not have yet; returns how many were added.
+    // Copies system categories that the ledger does not have yet, with the big categories above
+    // chosen small ones and all small ones of a big category chosen without any; returns how many
+    // were added.
     int addSystemCategories(LedgerRecord& ledger, const std::vector<qint64>& systemIds);
     // Appends a message with the next msgId of the ledger.
     MessageRecord& appendMessage(LedgerRecord& ledger, qint64 memId, qint64 senderUserId, const std::string& guid,

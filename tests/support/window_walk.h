@@ -5,6 +5,7 @@
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "tests/support/tap_probe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,26 +86,43 @@ inline MyHomePage* homePage() {
     return qobject_cast<MyHomePage*>(stack->routes().first()->widget());
 }
 
+// The first T shown inside `in`, with an object name that starts with `named` when given.
 template <typename T>
-T* visibleChild(QWidget* in) {
+T* visibleChild(QWidget* in, const QString& named = {}) {
     if (in == nullptr) {
         return nullptr;
     }
     for (T* child : in->findChildren<T*>()) {
-        if (child->isVisible()) {
+        if (child->isVisible() && child->objectName().startsWith(named)) {
             return child;
         }
     }
     return nullptr;
 }
 
-// A click at `at` (the centre when null), then a moment for what it started.
+// A person waits for the loading screen over `widget`'s window to go before pressing what lies under it.
+inline void waitForLoadingGone(QWidget* widget) {
+    waitFor(
+        [widget] {
+            const QWidget* loading = widget->window()->findChild<QWidget*>(QStringLiteral("loadingOverlay"));
+            return loading == nullptr || !loading->isVisible();
+        },
+        QStringLiteral("the loading overlay gone"));
+}
+
+// A click at `at` (the centre when null) as a person's, once nothing loads over it: it lands on the
+// control drawn there, which may be one inside `widget`; then a moment for what it started.
 inline void tap(QWidget* widget, QPoint at = {}) {
     if (widget == nullptr) {
         fail(QStringLiteral("nothing to tap"));
         return;
     }
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    waitForLoadingGone(widget);
+    QWidget* landed = tap_probe::clickAsUser(widget, at);
+    if (landed != widget && !widget->isAncestorOf(landed)) {
+        std::fprintf(stderr, "tap on %s landed on %s\n", qPrintable(tap_probe::describe(widget)),
+                     qPrintable(tap_probe::describe(landed)));
+    }
     settle();
 }
 

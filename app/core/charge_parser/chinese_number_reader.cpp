@@ -99,9 +99,8 @@ Decimal readChineseSegment(QStringView text, ChineseSegmentPart part) {
     return sum;
 }
 
-// Departure: reading the numeral as units would make 一万二 and 1万2 a wrong amount of 10002.
-// A part after 万 or 亿 that is one numeral 1 to 9 alone counts in the next lower unit: 一万二 is
-// 12000, and so is 1万2 (a digit reads as the numeral it stands for).
+// Departure: one numeral 1 to 9 alone after 万 or 亿 counts in the next lower unit (一万二 and 1万2 are 12000),
+// not as units: that would make them a wrong amount of 10002.
 std::optional<Decimal> readSingleNumeralAfter(QStringView rest, const Decimal& bigUnit) {
     if (rest.size() != 1) {
         return std::nullopt;
@@ -118,10 +117,10 @@ struct ChineseBigUnit {
     Decimal unit;
 };
 
-// Departure: reading the part before 亿 without its 万 would make 十二万亿 a wrong amount.
-// 亿 before 万: what stands before 亿 is a number of its own, 万 and all (十二万亿 is twelve
-// trillion), and what follows it may hold 万 again (一亿二千万).
+// Departure: what stands before 亿 is a number of its own, 万 and all, not read without its 万: that would make
+// 十二万亿 (twelve trillion) a wrong amount.
 const std::array<ChineseBigUnit, 2>& chineseBigUnits() {
+    // 亿 before 万: what follows 亿 may hold 万 again (一亿二千万).
     static const std::array<ChineseBigUnit, 2> units{ChineseBigUnit{QChar(u'亿'), Decimal(100000000)},
                                                       ChineseBigUnit{QChar(u'万'), Decimal(10000)}};
     return units;

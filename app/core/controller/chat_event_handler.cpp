@@ -316,8 +316,8 @@ bool ChatEventHandler::processStatusMessageRemoved(qint64 familyId,
         return false;
     }
     const bool removed = room->messages()->deleteMessageByMsgId(*payload->msgId());
-    // Departure: told also when the store held nothing: a charge of another month, listed by the
-    // statistics, would stay there after another member deleted or recalled it.
+    // Departure: told also when the store held nothing, not only for a message held: a charge of another month,
+    // listed by the statistics, would stay there after another member deleted or recalled it.
     room->announcePushedRemoval(*payload->msgId(), kind);
     return removed;
 }

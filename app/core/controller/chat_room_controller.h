@@ -37,11 +37,9 @@ class ChatRoom;
 //
 // The room (ChatRoom) and its message store (ChatMessageList) announce their own changes; the
 // controller adds a send of the room that failed (for the room's screen) and the messages it
-// deleted or recalled.
-// Departure: no stream of "update", "notify" and "list" hints on which the screens rebuild the
-// room's views: a rebuild on each would reload the pages the user has scrolled to; each change is
-// told by the rows it touched.
-// Screens change the room through the controller's operations.
+// deleted or recalled. Screens change the room through the controller's operations.
+// Departure: each change told by the rows it touched, not by "update", "notify" and "list" hints: a rebuild of
+// the room's views on each would reload the pages the user has scrolled to.
 class ChatRoomController : public QObject, public MessagePosting {
     Q_OBJECT
 public:

@@ -297,8 +297,8 @@ QCoro::Task<void> ChatSendQueue::_runOutbox(std::shared_ptr<Outbox> outbox) {
                 ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
                 ChatMessageItem posted = co_await session.guard(fillChargeWeather(std::move(located)));
                 ApiResponse<ChatResponseSend> response = co_await session.guard(_uses.api.sendMessage(posted));
-                // Departure: a post refused for a member the user no longer has goes once more under
-                // the member of now; kept refused, a post the client itself sent stale would be lost.
+                // Departure: a post refused for a member the user no longer has goes once more under the
+                // member of now, not kept refused: a post the client itself sent stale would be lost.
                 if (saysMemberRefused(response)) {
                     if (std::optional<ChatMessageItem> renewed = co_await session.guard(_underMemberOfNow(room, posted))) {
                         posted = std::move(*renewed);

@@ -114,9 +114,8 @@ private:
         std::optional<ChatSendResult> result;
     };
     // The sends of one room, posted one at a time in the room's order.
-    // Departure: not each message its own send at once: the server numbers a room's messages in the
-    // order their requests arrive, so sends side by side could reach it out of the order they were
-    // written, and every member would read that other order.
+    // Departure: one send of a room at a time, not each message its own send at once: the server numbers messages
+    // as requests arrive, so sends side by side could reach it, and every member read them, out of order.
     struct Outbox {
         // The room the sends are for, found once as its first send was asked for.
         std::shared_ptr<ChatRoom> room;

@@ -205,8 +205,8 @@ std::optional<Decimal> CommonController::getExchangeRate(const QString& from, co
         }
         return quotient->normalized();
     }
-    // The rates are worth in yuan, so the yuan needs none; any other currency without a usable
-    // rate is unknown, and converting as if it were the yuan would give a wrong amount.
+    // Departure: unknown for a target without a rate unless it is the yuan, not the source's rate alone: the
+    // rates are worth in yuan, and converting as if the target were the yuan would give a wrong amount.
     if (to != kBaseCurrency) {
         return std::nullopt;
     }
@@ -253,8 +253,8 @@ bool CommonController::mayUpload(const SelectedFile& file) {
     return SelectedFileExtension::isLocalFile(file) && LocalFileAccess::mayRead(file.fullPath());
 }
 
-// Departure: one text per failed upload, shown once by the screen that uploaded: the client's
-// error toast and a second upload-failed toast would tell one failure twice.
+// The screen that uploaded shows the failed call's own words first, then this text, which names the
+// file.
 QString UploadFailure::text() const {
     if (reason() != CommonError::requestFailed) {
         return QString();

@@ -520,9 +520,8 @@ QCoro::Task<void> FamilyController::_afterOwnLeave(qint64 familyId) {
         _afterFamilyGone(familyId);
         manager->setActiveFamilyId(std::nullopt);
     }
-    // Departure: left listed until a list loads, the user's own leave is told later as a ledger lost.
-    // Off the list now, stored list too, also when the list did not load: a later list without
-    // it, or the first of the next start, would otherwise tell the user's own leave as a loss.
+    // Departure: off the list now, stored list too, not left listed until a list loads: a later list without it,
+    // or the first of the next start, would tell the user's own leave as a ledger lost.
     manager->unfollowFamily(familyId);
 }
 
@@ -636,8 +635,8 @@ QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 
     if (!uploaded->url) {
         co_return ChatBackgroundResult::failure(FamilyError::requestFailed);
     }
-    // Departure: without its room the address is kept nowhere: answering success would tell the user
-    // the background was set when nothing holds it.
+    // Departure: a failure without the ledger's room, not success: nothing would hold the address, and success
+    // would tell the user the background was set.
     const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     if (!room) {
         co_return ChatBackgroundResult::failure(FamilyError::notFound);

@@ -281,8 +281,8 @@ Q_SIGNALS:
     // A ledger stopped being the user's without the user leaving it here (a manager removed the
     // user, or deleted the ledger; also while the application was closed): its room is closed; the
     // user is told, by name, once for each time the ledger goes.
-    // Departure: told so also when the server answered "familyId不正确": the server's raw words, or
-    // nothing on a quiet call, would be all the user learns while the ledger vanishes.
+    // Departure: told so also when the server answered "familyId不正确", not left to the server's raw words (or
+    // nothing on a quiet call): those would be all the user learns while the ledger vanishes.
     void familyLost(qint64 familyId, const QString& familyName);
     // Invitations wait for the user's answers; the home screen asks.
     void invitationsWaiting(const QList<FamilyResponseMemberInvitingMessage>& invitations);

@@ -149,13 +149,12 @@ QCoro::Task<void> SSEConnectionController::connect(bool forced, EventHandler onE
 }
 
 void SSEConnectionController::_onStreamError(const QString& error) {
-    // Departure: a stream the server or the network cut (mid-answer too) is closed here, as the
-    // failure it is, and the timer rules reconnect; handed on as an uncaught error it was logged as a
-    // fault of the application and closed only where a handler of uncaught errors was installed.
-    // Any other failure is left to the "_error_" event and the timer rules: it was logged where it
-    // happened and is never shown.
+    // Departure: a stream the server or the network cut is closed here and left to the timer, not handed on as an
+    // uncaught error: that was logged as the application's fault, and closed only where a handler was installed.
     if (!error.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive) &&
         !error.contains(QStringLiteral("connection attempt cancelled"), Qt::CaseInsensitive)) {
+        // Any other failure is left to the "_error_" event and the timer rules: it was logged where it
+        // happened and is never shown.
         return;
     }
     Log::w(QStringLiteral("sse: the stream was cut: ") + error);
@@ -223,9 +222,8 @@ QCoro::Task<void> SSEConnectionController::ping(bool isDisconnect) {
         co_return;
     }
     if (reply.testErrorCode(QStringLiteral("10005"))) {
-        // Departure: ignored when the ping went with an older token. The offline ping of a sign-out is
-        // often answered after the sign-out ended its session: signing out again would end a newer
-        // sign-in.
+        // Departure: ignored when the ping went with an older token, not a sign-out: the offline ping of a sign-out is
+        // often answered after that session ended, and signing out again would end a newer sign-in.
         const std::optional<QString> now = sseToken();
         if (!sentWith || sentWith->isEmpty() || now != sentWith) {
             Log::d(QStringLiteral("sse ping: refused for a sign-in that has ended already"));
@@ -236,8 +234,8 @@ QCoro::Task<void> SSEConnectionController::ping(bool isDisconnect) {
             _inputs.signOut();
         }
     } else if (reply.code() == QStringLiteral("40001") && !isDisconnect) {
-        // Departure: not for an offline report, answered after its stream was closed on purpose (in
-        // the background, on leaving): reopening it there would close and open it again on every tick.
+        // Departure: no reconnect for an offline report, not one for every ping: its stream was closed on purpose (in
+        // the background, on leaving), and reopening it would close and open it again on every tick.
         co_await reconnect();
     } else {
         _notify();

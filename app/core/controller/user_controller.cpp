@@ -49,6 +49,8 @@ void UserController::onInit() {
     _errorCodeSubscription = eventBus().onMessage<XEvent::httpErrorCode>(
         this, [this](const EventMessage<HttpErrorCode>& message) {
             const HttpErrorCode& failed = message.data;
+            // Departure: also a refusal holding the expired-token text, whatever its code, not "10005" alone: a
+            // session the server no longer takes would run on, every later call refused.
             if (failed.code == ApiErrorCode::tokenExpired() ||
                 failed.message.toLower().contains(ApiErrorCode::tokenErrorMessage())) {
                 sessionExpired(failed.token);
@@ -385,8 +387,8 @@ QCoro::Task<void> UserController::logout(SignOutReason why) {
     _loginTime.reset();
     // Signing out is this device's own affair and never waits for the server, offline neither; the
     // request takes the token as it starts, before it is cleared below.
-    // Departure: the server's answer is not awaited: offline, or with a server that does not answer,
-    // the sign-out would hang until the request's own time-out.
+    // Departure: the sign-out goes on without the server's answer, not after it: offline, or with a server that
+    // does not answer, it would hang until the request's own time-out.
     startGuarded(_tellServerLoggedOut(), QStringLiteral("logout"));
     _doAfterUserLogout();
     // Told before the save is awaited: whoever follows stops what still calls the server at once.

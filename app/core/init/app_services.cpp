@@ -452,8 +452,8 @@ public:
     }
     // The weather of a charge being sent: a failure leaves the charge without it and is logged (the
     // send goes on and tells its own outcome).
-    // Departure: not toasted: nobody asked for it here, and a send that succeeds would come with a
-    // failure toast.
+    // Departure: a failed weather request is logged, not toasted: nobody asked for it here, and a send that
+    // succeeds would come with a failure toast.
     QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude) override {
         CommonController* common = ServiceRegistry::instance().find<CommonController>();
         if (common == nullptr) {

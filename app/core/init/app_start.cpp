@@ -150,8 +150,8 @@ QCoro::Task<bool> AppStart::loadingUserData() {
 }
 
 void AppStart::gotoFirstPage() {
-    // The user controller's answer when it exists: a stored profile it could not read is signed out,
-    // whatever its stored flag says.
+    // Departure: home for a profile the user controller finds whole (token, user, sign-in time), not by the stored
+    // flag alone: a flag whose token the credential store lost would open home with every call refused.
     const bool signedIn =
         controllers().isUserSignedIn ? controllers().isUserSignedIn() : SharedPreferenceUtils::isLogined();
     if (signedIn) {
@@ -209,10 +209,10 @@ QCoro::Task<bool> AppStart::_signOutSession() {
     if (_signingOut) {
         co_return false;
     }
+    // Nothing that calls the server outlives the token: the chat's timer, loads, sends and receipts, the event
+    // stream and its pings stop while the token is still there (the offline ping goes with it).
     _signingOut = true;
-    // Departure: stopping the chat after `userLogout` would let its loads and pings go out without a token.
-    // Nothing that calls the server outlives the token: the chat's timer, loads, sends and receipts, the
-    // event stream and its pings stop while the token is still there (the offline ping goes with it).
+    // Departure: the chat stops before `userLogout`, not after it: its loads and pings would go out without a token.
     if (controllers().stopChatSession) {
         controllers().stopChatSession();
     }

@@ -42,8 +42,8 @@ public:
     // What is wrong with the amount range (`rangeValidator`: the minimum below 0, or the maximum
     // below the minimum); none when it is acceptable. The screen that edits the filter shows it
     // once, as a warning.
-    // Departure: answers the message instead of toasting it: the validator and the check would
-    // each toast it, one refusal told twice.
+    // Departure: answers the message, not a toast of its own: the validator and the check would each toast it, one
+    // refusal told twice.
     static std::optional<QString> checkValue(const StatisticsFilterData& filter);
     // This filter with every field it lacks taken whole from `parent`.
     static StatisticsFilterData copyParent(const StatisticsFilterData& filter,

@@ -211,8 +211,8 @@ void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
 void ChatRoom::_followStatisticsRange(const FamilyResponseDetail& detail) {
     // The ledger's range changed (another member chose it): its totals are those of the new range,
     // which the stored totals of every range hold, until the server sends the ledger's totals again.
-    // Departure: without this the totals shown for the ledger stay those of the range it left, until
-    // a message brings new ones.
+    // Departure: the stored totals of the new range, not those kept until a message brings new ones: the ledger
+    // would show the totals of the range it left.
     const std::optional<ChargeOverviewResponseStatistics>& shown = statistics();
     const StatisticsRangeType range = FamilyResponseDetailExtension::rangeType(detail);
     if (!shown || ChargeOverviewResponseStatisticsExtension::rangeType(*shown) == range) {

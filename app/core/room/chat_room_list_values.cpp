@@ -129,8 +129,8 @@ bool ChatRoom::doEditListValuesItem(ChargePanelAboveOption option, std::optional
         return false;
     }
     if (!updateList) {
-        // The editor chose a text for its caller alone (the statistics filter): the ledger's list
-        // stays as it is.
+        // Departure: nothing stored without `updateList`, not the text put in without its duplicate removed: the
+        // statistics filter, which leaves the ledger's lists alone, would write its text there, twice if listed.
         return true;
     }
     const QString name = enumName(option);

@@ -18,8 +18,10 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/arrow_keys.h"
+#include "common/ui/views/empty_view.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
@@ -397,8 +399,19 @@ CategoryEditorPage::CategoryEditorPage(CategoryServices services, Args args, boo
         inner->addWidget(shortPanel);
     }
     inner->addWidget(categoryLabel(texts->categoryChooseIcon(), ext.f_14_gray5A(), content));
+    _iconsFailure = EmptyView::network([this] { startGuarded(loadIcons(), QStringLiteral("category icons reload")); }, false);
+    _iconsFailure->setObjectName(QStringLiteral("categoryIconsFailure"));
+    _iconsFailure->setParent(content);
+    _iconsFailure->hide();
+    inner->addWidget(_iconsFailure);
     _icons->setParent(content);
     inner->addWidget(_icons);
+    // A catalogue that failed comes by itself once the server can be reached again.
+    connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] {
+        if (_iconsFailed && AppGlobalVarsBase::isNetworkStatusReady()) {
+            startGuarded(loadIcons(), QStringLiteral("category icons reload"));
+        }
+    });
     inner->addStretch(1);
 
     if (isEditing()) {
@@ -408,8 +421,11 @@ CategoryEditorPage::CategoryEditorPage(CategoryServices services, Args args, boo
         }
         _icons->setChosen(_args.iconId);
     }
-    // Typing goes into the name at once, in either editor.
-    if (_nameLine != nullptr) {
+    // The sub-category's name takes the keys as the page opens. The big category's does not: the keys
+    // wait on the page itself (nowhere else to type into), and Tab goes on from there to its controls.
+    if (_big) {
+        AutoFocus::take(this);
+    } else if (_nameLine != nullptr) {
         AutoFocus::take(_nameLine);
     }
     if (checkCategoryAccess(_services.families, _args.familyId, this, true)) {
@@ -461,13 +477,22 @@ QCoro::Task<void> CategoryEditorPage::loadIcons() {
     if (categories == nullptr) {
         co_return;
     }
+    if (_loadingIcons) {
+        co_return;
+    }
+    _loadingIcons = true;
     QPointer<CategoryEditorPage> alive(this);
-    const auto answer = co_await ErrorReport::reported(categories->getAllIcon());
+    const auto answer = co_await categories->getAllIcon();
     if (!alive) {
         co_return;
     }
+    _loadingIcons = false;
     const ImmutableList<CommonResponseIconKind> icons = answer.value_or(ImmutableList<CommonResponseIconKind>());
     _icons->setKinds(QList<CommonResponseIconKind>(icons.begin(), icons.end()));
+    // Told on the page, where the icons would be, rather than in a toast that is gone by Confirm.
+    _iconsFailed = !answer;
+    _iconsFailedCall = answer ? std::nullopt : answer.error().call();
+    _iconsFailure->setVisible(_iconsFailed);
 }
 
 QCoro::Task<void> CategoryEditorPage::confirm() {
@@ -488,7 +513,15 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
         iconId = stored->iconId().value_or(-1);
     }
     if (iconId == -1) {
-        ToastUtils::toast(texts->categoryIconMissing());
+        // Departure: with no catalogue loaded, Confirm names the failed load, not "请选择一个图标": the
+        // user is asked to choose among icons that the page could not show.
+        if (!_iconsFailed) {
+            ToastUtils::toast(texts->categoryIconMissing());
+        } else if (!_iconsFailedCall || ErrorReport::textOf(*_iconsFailedCall).isEmpty()) {
+            ToastUtils::toast(_iconsFailure->text());
+        } else {
+            ErrorReport::show(*_iconsFailedCall);
+        }
         co_return;
     }
     if (!checkCategoryAccess(_services.families, _args.familyId, this, false)) {

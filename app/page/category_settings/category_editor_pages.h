@@ -3,6 +3,7 @@
 #include "app/page/category_settings/category_access.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/network_api/common/common_response_icon_item.h"
+#include "common/utils/http/api_response.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
+class EmptyView;
 class QLabel;
 class QLineEdit;
 class TextController;
@@ -101,8 +105,11 @@ public:
     QLineEdit* nameField() const;
     QLineEdit* shortNameField() const;
     CategoryIconGrid* icons() const { return _icons; }
+    // Shown above the empty catalogue while it could not be loaded: the network's words and a reload.
+    EmptyView* iconsFailure() const { return _iconsFailure; }
     QWidget* confirmButton() const { return _confirm; }
-    // The icon catalogue, asked each time the page opens.
+    // The icon catalogue, asked each time the page opens, again by the reload of a failed one and
+    // when the network is back after it failed.
     QCoro::Task<void> loadIcons();
     QCoro::Task<void> confirm();
 
@@ -122,6 +129,11 @@ private:
     QLineEdit* _nameLine = nullptr;
     QLineEdit* _shortLine = nullptr;
     CategoryIconGrid* _icons;
+    EmptyView* _iconsFailure = nullptr;
+    // While the catalogue could not be loaded: the failed call, if the server was asked.
+    bool _iconsFailed = false;
+    std::optional<ApiResponseBase> _iconsFailedCall;
+    bool _loadingIcons = false;
     QWidget* _confirm = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -115,11 +116,16 @@ void ChatMessageListView::setModel(ChatTimelineModel* model) {
                     [this](const QModelIndex& from, const QModelIndex& to) { _rowsChanged(from.row(), to.row()); });
         _modelConnections[2] = connect(_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
             _rowsRemoved(first, last);
+            // Where the current message stood, for the row that takes its place.
+            if (std::exchange(_currentGoing, false)) {
+                _goneCurrentAt = first + 1;
+            }
             _dropGoneCurrent();
         });
         // A removed message may come back changed (the same guid): nothing of it is kept.
         _modelConnections[5] = connect(_model, &ChatTimelineModel::messagesRemoved, this, [this](const ChatMessages& gone) {
             for (const ChatMessageItem& message : gone) {
+                _currentGoing = _currentGoing || (!_currentGuid.isEmpty() && message.guid() == _currentGuid);
                 _heights.remove(message.guid());
                 if (auto found = _layouts.find(message.guid()); found != _layouts.end()) {
                     _layoutOrder.erase(found->second.order);

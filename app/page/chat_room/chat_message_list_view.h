@@ -157,8 +157,9 @@ private:
     // Screen readers find the list through its own description, installed once.
     static void _installAccessible();
     void _openMenuOf(int index, std::optional<QPoint> globalPos);
-    // The current message went with rows removed: it is let go once the change is over (a message
-    // removed and put back at once stays current).
+    // The current message went with rows removed: once the change is over (a message removed and put
+    // back at once stays current), the message now in its place is current (a recall's notice, or
+    // the neighbour of a deleted message), or the nearest one to it.
     void _dropGoneCurrent();
     double _height(int index) const;
     void _rowsInserted(int first, int last);
@@ -249,6 +250,9 @@ private:
     // The current message, and the view index it was last seen at.
     QString _currentGuid;
     mutable int _currentHint = -1;
+    // The current message is among the rows being removed; the view index it had, -1 for none.
+    bool _currentGoing = false;
+    int _goneCurrentAt = -1;
     // The current message's accessible interface, registered with Qt's accessibility (0: none).
     unsigned _accessibleId = 0;
     QString _accessibleGuid;

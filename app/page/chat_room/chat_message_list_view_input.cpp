@@ -19,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -278,9 +279,19 @@ void ChatMessageListView::_dropGoneCurrent() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!_currentGuid.isEmpty() && currentIndex() < 0) {
-                _setCurrent(-1, false);
+            const int place = std::exchange(_goneCurrentAt, -1);
+            if (_currentGuid.isEmpty() || currentIndex() >= 0) {
+                return;
             }
+            // The keys stay on a message: with none the ring circled the whole list and Enter did nothing.
+            int next = -1;
+            if (place > 0) {
+                const int at = std::min(place, rowCount() - 1);
+                next = _isStop(at) ? at : _nextStop(at, -1);
+                next = next > 0 ? next : _nextStop(at, 1);
+            }
+            // In sight when the keys are on the list; elsewhere the rows stay where the user left them.
+            _setCurrent(next, hasFocus());
         },
         Qt::QueuedConnection);
 }

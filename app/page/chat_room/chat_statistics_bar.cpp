@@ -72,7 +72,7 @@ void ChatStatisticsBar::refresh(qint64 familyId, const ChatRoom* room) {
     }
     delete _row;
     _row = buildStatisticsRowLayout(room && room->hideStatisticsExpense(), room && room->hideStatisticsIncome(), range,
-                                    {totals}, 0, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
+                                    {totals}, kSideMargin, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
     layout()->addWidget(_row);
     setFixedHeight(_row->height());
 }

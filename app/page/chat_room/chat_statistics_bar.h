@@ -16,6 +16,8 @@ class StatisticsRowLayout;
 class ChatStatisticsBar : public QWidget {
 public:
     static constexpr int kButtonSize = 43;
+    // Kept off each half of the totals line (the home's line keeps none).
+    static constexpr int kSideMargin = 43;
 
     explicit ChatStatisticsBar(QWidget* parent = nullptr);
 

@@ -104,9 +104,8 @@ LogoWidget::Row LogoWidget::row() const {
     row.titleFont = KitStyle::text(TextStyleName::f_b_15_black80).font();
     row.titleFont.setBold(true);
     row.versionFont = row.titleFont;
-    // Departure: the row at the block's own scale; on a page too narrow for it, all of it smaller by
-    // one factor (logo, gap and texts): at its full size a narrow window would cut the title and the
-    // version off at the page's edge.
+    // Departure: on a page too narrow for the row, all of it smaller by one factor (logo, gap and texts), not its
+    // full size: a narrow window would cut the title and the version off at the page's edge.
     const auto measure = [&](double scale) {
         row.titleFont.setPixelSize(std::max(1, int(std::lround(0.16 * h * scale))));
         row.versionFont.setPixelSize(std::max(1, int(std::lround(0.08 * h * scale))));

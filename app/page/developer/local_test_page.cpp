@@ -285,8 +285,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                                                                        showClear, options));
         });
     };
-    const auto rangeDialog = [this](DateRangePickerOptions options) {
-        run(QStringLiteral("range"), [this, options]() -> QCoro::Task<void> {
+    // Only the calendar's answer becomes the date; the other dialogs' answers are only shown.
+    const auto rangeDialog = [this](DateRangePickerOptions options, bool setsDate) {
+        run(QStringLiteral("range"), [this, options, setsDate]() -> QCoro::Task<void> {
             const std::shared_ptr<bool> alive = _alive;
             const auto answer =
                 co_await DateTimeDialogUtil::dateRangePicker(_date.value_or(QDateTime::currentDateTime()), options);
@@ -294,7 +295,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                 co_return;
             }
             // Closed without a choice: the date stays and the toast shows what the dialog answered.
-            if (answer.operation != OperationEnum::submit || !answer.value) {
+            if (!setsDate || answer.operation != OperationEnum::submit || !answer.value) {
                 ToastUtils::success(answer.toString());
                 co_return;
             }
@@ -311,9 +312,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     withTime.showTime = true;
     addRow(column, S::current()->devDateRow(),
            {{S::current()->devDateTwo(), [oneTab] { oneTab(false, {}); }},
-            {S::current()->devDateCalendar(), [rangeDialog, calendarOnly] { rangeDialog(calendarOnly); }},
-            {S::current()->devDateCommon(), [rangeDialog, single] { rangeDialog(single); }},
-            {S::current()->devDateTime(), [rangeDialog, withTime] { rangeDialog(withTime); }}},
+            {S::current()->devDateCalendar(), [rangeDialog, calendarOnly] { rangeDialog(calendarOnly, true); }},
+            {S::current()->devDateCommon(), [rangeDialog, single] { rangeDialog(single, false); }},
+            {S::current()->devDateTime(), [rangeDialog, withTime] { rangeDialog(withTime, false); }}},
            liveLabel([this] { return dateText(_date); }));
 
     addRow(column, S::current()->devRangeRow(),
@@ -350,10 +351,19 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }}},
            liveLabel([this] { return rangeText(_range); }));
 
-    // The icon demo answers nothing (its sheet logs what was picked), so no toast follows it.
+    // The icon demo answers nothing (its sheet logs what was picked): the toast after it shows the text
+    // form of nothing.
     addRow(column, S::current()->devIconRow(),
            {{S::current()->devMethodOne(),
-             [] { startGuarded(IconDialogUtil::showPickerIcons(), QStringLiteral("icons")); }},
+             [this] {
+                 run(QStringLiteral("icons"), [this]() -> QCoro::Task<void> {
+                     const std::shared_ptr<bool> alive = _alive;
+                     co_await IconDialogUtil::showPickerIcons();
+                     if (*alive) {
+                         ToastUtils::success(QStringLiteral("null"));
+                     }
+                 });
+             }},
             {S::current()->devMethodTwo(), [oneTab] { oneTab(false, {}); }}},
            liveLabel([this] { return dateText(_date); }));
 
@@ -526,7 +536,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                      }
                      const bool submitted = answer && answer->operation == OperationEnum::submit;
                      _currency = nextCurrency(_currency, submitted ? answer->value : std::nullopt);
-                     Log::d(QStringLiteral("LocalTestPage currency: ") + _currency);
+                     Log::d(QStringLiteral("LocalTestPage currency: ") + (answer ? answer->toString() : QStringLiteral("null")));
                  });
              }}});
     addRow(column, QStringLiteral("timezone"),
@@ -535,11 +545,13 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                  run(QStringLiteral("time zone"), [this]() -> QCoro::Task<void> {
                      const std::shared_ptr<bool> alive = _alive;
                      const auto answer = co_await showTimeZoneSelectDialog(_timeZone);
-                     if (!*alive || !answer || answer->operation != OperationEnum::submit) {
+                     if (!*alive) {
                          co_return;
                      }
-                     _timeZone = answer->value;
-                     Log::d(QStringLiteral("LocalTestPage time zone: %1").arg(_timeZone.value_or(0)));
+                     Log::d(QStringLiteral("LocalTestPage time zone: ") + (answer ? answer->toString() : QStringLiteral("null")));
+                     if (answer && answer->operation == OperationEnum::submit) {
+                         _timeZone = answer->value;
+                     }
                  });
              }}});
     addRow(column, QStringLiteral("PrivacyScreen"),

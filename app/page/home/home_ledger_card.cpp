@@ -262,22 +262,22 @@ double HomeLedgerCard::veilOpacity(const QColor& darkest) {
 }
 
 QColor HomeLedgerCard::veil() const {
-    // The light theme draws dark and grey texts straight on the cover; a dark or vivid cover gets
-    // as much white over it as they need, a pale one none. The dark theme shades every card.
+    // The dark theme shades every card instead (shade()).
     if (getAppThemeExt(this).isDark) {
         return Qt::transparent;
     }
+    // Departure: a dark or vivid cover gets as much white as the light theme's texts need, not none: its dark and
+    // grey texts drawn straight on such a cover could not be read.
     const double opacity = veilOpacity(_coverDarkest);
     return opacity > 0 ? QColor(255, 255, 255, qRound(255 * opacity)) : QColor(Qt::transparent);
 }
 
 QColor HomeLedgerCard::shade() const {
-    // Dark mode darkens every card by 70 %, or the light covers would leave its light texts
-    // unreadable. The wide layout marks the open ledger's card with 12 % of black in place of that:
-    // in dark mode with no less than its light texts need over its cover, so a light cover does not
-    // swallow them (a dark one keeps its 12 %, the card standing out lighter than the others).
-    // Departure: 12 % of black over a light cover would leave the dark theme's white texts unreadable.
+    // Dark mode darkens every card by 70 %; the wide layout marks the open ledger's card in place of that,
+    // with 12 % of black (a dark cover keeps its 12 %, the card standing out lighter than the others).
     const bool dark = getAppThemeExt(this).isDark;
+    // Departure: the open card's shade in dark mode as deep as its light texts need, not 12 % of black: over a
+    // light cover 12 % would leave the dark theme's white texts unreadable.
     double opacity = dark ? 0.7 : 0.0;
     if (_tablet && _active) {
         opacity = dark ? std::max(0.12, darkShadeOpacity(_coverBrightest)) : 0.12;

@@ -49,6 +49,8 @@ public:
     bool showsRedDot() const;
     LastMessageLine lastMessageLine() const { return _line; }
     LedgerCover cover() const { return _cover; }
+    // Whether the picture of a cover from the web has arrived (and is drawn).
+    bool hasCoverPicture() const { return !_coverImage.isNull(); }
     UrlImage* pendant() const { return _pendant; }
     // The shade laid over the content; transparent for none.
     QColor shade() const;

@@ -96,9 +96,10 @@ QCoro::Task<void> ChatsBackgroundPage::choose() {
     }
     const ChatBackgroundResult changed = co_await LoadingIndicator::during(families->changeChatBackground(_familyId, *picked));
     if (!changed) {
-        // A picture that did not upload is told with its name; any other failure with the call's words.
+        // A picture that did not upload: the call's words, then a toast with its name; any other
+        // failure with the call's words.
         if (const auto& upload = changed.error().upload()) {
-            ErrorReport::showInWords(*upload, upload->text());
+            ErrorReport::showAndAdd(*upload, upload->text());
         } else {
             ErrorReport::show(changed.error());
         }

@@ -125,10 +125,8 @@ QCoro::Task<void> RevokeAccount2Page::_cancelAccount(UserController* user, AppSt
     if (!revoked || start == nullptr) {
         co_return;
     }
-    // Departure: signing out only after the five-second dialog would leave the stream and the calls
-    // of an account the server no longer has running meanwhile; their refusals would sign the user out
-    // beneath the dialog a second time. The device lets go of it now; the dialog shows, then the
-    // sign-in page.
+    // Departure: the device signs out now, before the five-second dialog, not after it: the stream and calls of the
+    // gone account would run on meanwhile, and their refusals sign the user out beneath the dialog a second time.
     auto signOut = start->signOutLocally();
     if (page) {
         co_await MessageDialogUtil::showSuccessDialog(S::current()->revokeDone());

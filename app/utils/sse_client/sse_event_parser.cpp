@@ -92,10 +92,11 @@ SSEEventParser::SSEEventParser(EventSink sink)
 void SSEEventParser::feed(QByteArrayView chunk) {
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
-    // Departure: an opening byte-order mark is skipped; read as text it would glue itself to the first
-    // field's name, and that field would be lost. It may come in pieces: its bytes wait with the first
-    // line's until it is whole (and dropped) or turns out not to be one (and they are that line's).
+    // Departure: an opening byte-order mark is skipped, not read as text: it would glue itself to the first field's
+    // name, and that field would be lost.
     while (_bomMatched >= 0 && p != end) {
+        // The mark may come in pieces: its bytes wait with the first line's until it is whole (and dropped) or
+        // turns out not to be one (and they are that line's).
         if (static_cast<unsigned char>(*p) != kStreamBom[_bomMatched]) {
             _bomMatched = -1;
             break;
@@ -148,30 +149,27 @@ void SSEEventParser::_line(QByteArrayView bytes) {
     // Field names are ASCII, so they are matched before any decoding.
     const qsizetype colon = bytes.indexOf(':');
     const QByteArrayView name = colon < 0 ? bytes : bytes.first(colon);
-    QByteArrayView value;
-    if (colon >= 0) {
-        value = bytes.sliced(colon + 1);
-        // Departure: the one blank after the colon is dropped for "data" as for every field; kept,
-        // it would open every value with a blank the server never meant ("data: abc" read " abc").
-        if (value.startsWith(' ')) {
-            value = value.sliced(1);
-        }
-    }
+    QByteArrayView value = colon >= 0 ? bytes.sliced(colon + 1) : QByteArrayView();
     if (name == QByteArrayView("data")) {
+        // All after the colon, a blank there included ("data: abc" reads " abc"): the data is read as
+        // JSON, which a leading blank does not change.
         _data += _decode(value);
         _data += QLatin1Char('\n');
-    } else if (name == QByteArrayView("event")) {
+        return;
+    }
+    // Every other field drops the one blank after its colon.
+    if (value.startsWith(' ')) {
+        value = value.sliced(1);
+    }
+    if (name == QByteArrayView("event")) {
         _eventType = _decode(value);
     } else if (name == QByteArrayView("id")) {
-        // A NUL byte is only ever U+0000 in UTF-8.
-        if (!value.contains('\0')) {
-            _eventId = _decode(value);
-        }
+        _eventId = _decode(value);
     }
 }
 
-// Departure: bytes that are not UTF-8 read as U+FFFD instead of failing the stream: failed, the
-// stream would be cut at the same message after every reconnect, and never get past it.
+// Departure: bytes that are not UTF-8 read as U+FFFD, not a failed stream: the stream would be cut at the same
+// message after every reconnect, and never get past it.
 QString SSEEventParser::_decode(QByteArrayView bytes) {
     _decoder.resetState();
     QString text = _decoder.decode(bytes);

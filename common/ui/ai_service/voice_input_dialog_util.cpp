@@ -50,7 +50,8 @@ QCoro::Task<void> VoiceInputDialogUtil::hideVoiceInputDialog(QWidget* context, R
 
 double VoiceInputDialogUtil::contentWidth(const QWidget* context) {
     const QWidget* window = context->window();
-    // Departure: 0.8 of the window is wider than the wide layout's dialog, which would cut the panel's text.
+    // Departure: at most the wide layout's dialog width, not 0.8 of the window: wider than the dialog, it would cut
+    // the panel's text.
     return std::floor(std::min(0.8 * window->width(), dialogWidth(window)));
 }
 

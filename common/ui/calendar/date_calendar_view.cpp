@@ -146,7 +146,8 @@ QRect DateCalendarView::titleRect() const {
 }
 
 QRect DateCalendarView::chevronRect() const {
-    // Just after the centred title, however long the month's name is.
+    // Departure: the chevron just after the centred title, not at half the width + 60: a long English month
+    // ("September 2026") would run under it.
     return QRect(int(std::ceil(width() / 2.0 + _titleHalfWidth())) + kChevronGap, 24, kChevronSize, kChevronSize);
 }
 
@@ -478,13 +479,10 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
     TextStyle labelStyle = KitStyle::text(TextStyleName::f_10_black40);
     labelStyle.fontSize = kLabelPoints;
     QColor colour = KitStyle::color(labelColor(label.kind()));
-    // Departure: the style's colours on the chosen day's yellow leave the dark theme's grey label unreadable.
+    // Departure: a chosen day's lunar day in dark ink, not the style's grey: the dark theme's grey (white
+    // at 40 %) on the chosen day's yellow cannot be read.
     if (filled && label.kind() == DateChineseKind::day) {
         colour = QColor(0, 0, 0, 140);
-    } else if (filled && label.kind() != DateChineseKind::festival) {
-        colour = QColor(0x24, 0x4A, 0xC8);
-    } else if (filled) {
-        colour = QColor(0xC0, 0x10, 0x10);
     }
     colour.setAlphaF(float(colour.alphaF() * dim));
     const double room = cell.width() - 4;

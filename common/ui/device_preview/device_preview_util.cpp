@@ -75,7 +75,8 @@ DevicePreviewHost* hostAbove(const QWidget* view) {
     return nullptr;
 }
 
-// Departure: a folder or file that cannot be written would lose the screenshot without a word.
+// Departure: an error toast, not silence: a folder or file that cannot be written would lose the screenshot
+// without a word.
 void failScreenshot(const QString& text) {
     ToastUtils::error(text);
 }
@@ -185,6 +186,8 @@ QWidget* DevicePreviewUtil::wrapDevicePreview(QWidget* app, ScreenshotCallback o
             return new DevicePreviewScreenshot(&host, onScreenshot, screenshotDevices());
         });
     }
+    // Departure: one section of the options that act here, not the host's four standard sections: their locale and
+    // accessibility switches would change nothing (the application keeps its own locale and text scale).
     sections.append([](DevicePreviewHost& host) { return new PreviewDeviceSection(&host); });
     auto* made = new DevicePreviewHost(app, data, devices(), sections);
     previewState().host = made;

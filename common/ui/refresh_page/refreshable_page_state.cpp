@@ -140,7 +140,8 @@ void RefreshablePageState::keyPressEvent(QKeyEvent* event) {
         event->accept();
         // A held key repeats; one reload at a time. The reload is over once none of its loads runs,
         // whether the page heard its result or not (blocks made anew meanwhile report nothing).
-        // Departure: a reload per repeat of a held key would reload every block about thirty times a second.
+        // Departure: a held key reloads once, not once per repeat: that would reload every block about thirty times a
+        // second.
         if (!event->isAutoRepeat() && !_f5Loading) {
             _f5Loading = true;
             Log::d(name() + QStringLiteral(": F5"));

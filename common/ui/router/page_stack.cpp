@@ -244,8 +244,8 @@ void PageStack::_insert(PageRoute* route, qsizetype index) {
     }
 }
 
-// Departure: a page opened with nobody's keys in it (a text editor page's own autofocus is off)
-// would lose the first letters a keyboard user types; its first text field takes them.
+// Departure: a page opened with nobody's keys in it gives them to its first text field, not nowhere: the first
+// letters a keyboard user types would be lost (a text editor page's own autofocus is off).
 void PageStack::_keysToFirstField(PageRoute* route) {
     QWidget* host = hostOf(route);
     if (host == nullptr || !host->isVisible()) {

@@ -54,7 +54,8 @@ std::optional<QByteArray> SocialShareWeibo::shrinkToBytes(const QByteArray& byte
 }
 
 QCoro::Task<bool> SocialShareWeibo::shareWebpage(SocialShareWebpage webpage, ShareMethodEnum) {
-    // Departure: without the check a desktop share would answer true with nothing shared and nothing told.
+    // Departure: false where the platform has no Weibo, not true: a desktop share would answer true with nothing
+    // shared and nothing told.
     if (!checkPlatform()) {
         co_return false;
     }

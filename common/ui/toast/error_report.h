@@ -42,8 +42,8 @@ public:
             showWithCode(*failure.call());
         }
     }
-    // For an operation that words its failure itself (an upload names its file): shows `words` instead
-    // of the call's own (nothing when empty).
+    // For an operation that words its failure itself: shows `words` instead of the call's own (nothing
+    // when empty).
     static void showInWords(const ApiResponseBase& response, const QString& words);
     template <typename Reason>
     static void showInWords(const Failure<Reason>& failure, const QString& words) {
@@ -52,6 +52,13 @@ public:
         } else {
             toastError(words);
         }
+    }
+    // For an operation that adds words of its own after the call's (a failed delete, an upload that
+    // names its file): show(), then `words` as a second error toast (nothing when empty).
+    template <typename Reason>
+    static void showAndAdd(const Failure<Reason>& failure, const QString& words) {
+        show(failure);
+        toastError(words);
     }
     // Shows the failure of a result, if it has one; returns whether it failed.
     template <typename T, typename Reason>

@@ -28,6 +28,7 @@ public:
     static QWidget* around(QWidget* child, Options options);
 
     QWidget* child() const { return _child; }
+    bool hasTap() const { return static_cast<bool>(_options.onTap); }
     bool hasFeedback() const { return _options.feedback; }
     bool isPressed() const { return _pressed; }
     void setOnTap(std::function<void()> onTap);

@@ -185,8 +185,8 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
     const QDate today = localNow.date();
     const auto intOf = [](const QDate& d) { return DateTimeHelper::intDate(d); };
 
-    // The hour counts 00 to 23, as every other time the application writes: half past midnight
-    // reads 00:30, not 24:30.
+    // Departure: hours 00 to 23, as every other time the application writes, not 1 to 24: 00:30 yesterday would
+    // read "Yesterday 24:30", which is half past midnight today.
     const QString hourMinute = pattern(formatters.hourMinute, "HH:mm").format(local);
     if (day >= intOf(today)) {
         return hourMinute;

@@ -87,38 +87,62 @@ CarryingLinks carryingLinks() {
     return links;
 }
 
-// The kernel's routes over `links` (IPv4 and IPv6, without the link-local and multicast ones), one
-// line each.
+// The kernel's routes over `links` on this machine.
 QStringList routesOver(const QStringList& links) {
-    QStringList routes;
 #ifdef Q_OS_LINUX
-    const auto read = [&](const QString& path, int deviceColumn, const std::function<bool(const QString&)>& skip) {
+    const auto read = [](const QString& path) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return;
-        }
-        const QList<QByteArray> lines = file.readAll().split('\n');
-        for (const QByteArray& raw : lines) {
-            const QStringList columns = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const int device = deviceColumn >= 0 ? deviceColumn : int(columns.size()) - 1;
-            if (columns.size() <= std::max(device, 1) || !links.contains(columns.at(device)) || skip(columns.at(0))) {
-                continue;
-            }
-            routes << columns.join(QLatin1Char(' '));
-        }
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    read(QStringLiteral("/proc/net/route"), 0, [](const QString&) { return false; });
-    read(QStringLiteral("/proc/net/ipv6_route"), -1, [](const QString& destination) {
-        return destination.startsWith(QStringLiteral("fe8")) || destination.startsWith(QStringLiteral("ff"));
-    });
+    return LinkChangeWatch::routesIn(read(QStringLiteral("/proc/net/route")), read(QStringLiteral("/proc/net/ipv6_route")),
+                                     links);
 #else
     Q_UNUSED(links);
+    return {};
 #endif
-    routes.sort();
-    return routes;
+}
+
+LinkChangeWatch::State currentState() {
+    CarryingLinks links = carryingLinks();
+    LinkChangeWatch::State state;
+    state.addressesAndRoutes = links.addresses + routesOver(links.names);
+    state.kinds = links.kinds.isEmpty() ? QList<ConnectivityKind>{ConnectivityKind::none} : std::move(links.kinds);
+    return state;
 }
 
 }  // namespace
+
+QStringList LinkChangeWatch::routesIn(const QByteArray& ipv4Table, const QByteArray& ipv6Table, const QStringList& links) {
+    // Where a route leads and how: the reference and use counts change whenever a socket opens.
+    // /proc/net/route: Iface Destination Gateway Flags RefCnt Use Metric Mask MTU Window IRTT.
+    static const QList<int> ipv4Kept{0, 1, 7, 2, 6, 3};
+    // /proc/net/ipv6_route: destination, its prefix, source, its prefix, next hop, metric, reference
+    // count, use count, flags, device.
+    static const QList<int> ipv6Kept{9, 0, 1, 2, 3, 4, 5, 8};
+    QStringList routes;
+    const auto read = [&](const QByteArray& table, int device, const QList<int>& kept, bool ipv6) {
+        for (const QByteArray& raw : table.split('\n')) {
+            const QStringList columns = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (columns.size() <= *std::max_element(kept.begin(), kept.end()) ||
+                !links.contains(columns.at(device))) {
+                continue;
+            }
+            const QString& destination = columns.at(ipv6 ? 0 : 1);
+            if (ipv6 && (destination.startsWith(QStringLiteral("fe8")) || destination.startsWith(QStringLiteral("ff")))) {
+                continue;
+            }
+            QStringList route;
+            for (int column : kept) {
+                route << columns.at(column);
+            }
+            routes << route.join(QLatin1Char(' '));
+        }
+    };
+    read(ipv4Table, 0, ipv4Kept, false);
+    read(ipv6Table, 9, ipv6Kept, true);
+    routes.sort();
+    return routes;
+}
 
 std::unique_ptr<LinkChangeWatch> LinkChangeWatch::open() {
 #ifdef Q_OS_LINUX
@@ -136,17 +160,22 @@ std::unique_ptr<LinkChangeWatch> LinkChangeWatch::open() {
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<LinkChangeWatch>(new LinkChangeWatch(fd));
+    return watch(fd, currentState);
 #else
     return nullptr;
 #endif
 }
 
-LinkChangeWatch::LinkChangeWatch(int socket)
+std::unique_ptr<LinkChangeWatch> LinkChangeWatch::watch(int socket, StateReader read) {
+    return std::unique_ptr<LinkChangeWatch>(new LinkChangeWatch(socket, std::move(read)));
+}
+
+LinkChangeWatch::LinkChangeWatch(int socket, StateReader read)
     : _socket(socket),
       _notifier(new QSocketNotifier(socket, QSocketNotifier::Read, this)),
       _settle(Clock::instance().createTimer(this)),
-      _reported(_currentState()) {
+      _read(std::move(read)),
+      _reported(_read()) {
     _settle->setSingleShot(true);
     connect(_notifier, &QSocketNotifier::activated, this, [this] { _drain(); });
     connect(_settle, &ClockTimer::timeout, this, [this] { _settled(); });
@@ -166,13 +195,17 @@ void LinkChangeWatch::_drain() {
     while (::recv(_socket, buffer, sizeof buffer, 0) > 0) {
     }
 #endif
+    // Every wake puts the look off until the burst has settled, but no further than the longest
+    // wait from the burst's first wake.
+    const qint64 now = Clock::instance().elapsedMs();
     if (!_settle->isActive()) {
-        _settle->start(settleMs);
+        _burstStartMs = now;
     }
+    _settle->start(int(std::clamp<qint64>(_burstStartMs + maxSettleMs - now, 0, settleMs)));
 }
 
 void LinkChangeWatch::_settled() {
-    State now = _currentState();
+    State now = _read();
     if (now == _reported) {
         return;
     }
@@ -180,14 +213,6 @@ void LinkChangeWatch::_settled() {
     Q_EMIT changed(_reported.kinds);
 }
 
-LinkChangeWatch::State LinkChangeWatch::_currentState() {
-    CarryingLinks links = carryingLinks();
-    State state;
-    state.addressesAndRoutes = links.addresses + routesOver(links.names);
-    state.kinds = links.kinds.isEmpty() ? QList<ConnectivityKind>{ConnectivityKind::none} : std::move(links.kinds);
-    return state;
-}
-
 QList<ConnectivityKind> LinkChangeWatch::currentKinds() {
-    return _currentState().kinds;
+    return currentState().kinds;
 }

@@ -29,8 +29,8 @@ PersistentCookieJar::PersistentCookieJar(const QString& folder, QObject* parent)
 }
 
 QString PersistentCookieJar::defaultFolder() {
-    // Departure: in the application's own data folder, not the documents folder, where the session's
-    // cookies would lie among the user's files and go wherever those are synced or shared.
+    // Departure: in the application's own data folder, not the documents folder: there the session's cookies would
+    // lie among the user's files and go wherever those are synced or shared.
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/.cookies/");
 }
 

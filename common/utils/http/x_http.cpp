@@ -28,7 +28,8 @@
 namespace {
 
 QByteArray wireMethod(XHttpMethod method) {
-    // Methods are case-sensitive on the wire; servers only know the upper-case forms.
+    // Departure: the upper-case method text, not the lower-case name: methods are case-sensitive on the wire,
+    // and a server refuses a "get" it does not know.
     return xHttpMethodName(method).toUpper().toLatin1();
 }
 
@@ -290,9 +291,8 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
         eventBus().fireMessage<XEvent::httpSuccess>(call.path);
         return;
     }
-    // Departure: posted for every failed envelope, quiet calls too (the client shows none: whoever
-    // reports the call does); an expired sign-in met by a background call alone would otherwise keep a
-    // dead session running, every later call refused.
+    // Departure: posted for every failed envelope, quiet calls too, not only with `showError`: an expired sign-in
+    // met by a background call alone would keep a dead session running, every later call refused.
     eventBus().fireMessage<XEvent::httpErrorCode>(HttpErrorCode{result.code(), result.message(), call.token});
 }
 

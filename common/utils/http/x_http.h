@@ -30,15 +30,15 @@ QString xHttpMethodName(XHttpMethod method);
 
 // The named flags of a call. A call shows the loading overlay only when the screen that started it
 // asks (`showLoading`), and never shows its failure: the caller that started it does (ErrorReport).
-// Departure: the client itself shows no failure (no `showError`): a toast of its own beside the
-// screen's would tell the user every failure twice.
+// Departure: the client itself shows no failure (no `showError`), not an error toast of its own: beside the
+// screen's it would tell the user every failure twice.
 struct XHttpOptions {
-    // Departure: off unless the screen asks; on by default, every background call (pings, receipts,
-    // reloads) would put a modal overlay over the window the user is working in.
+    // Departure: off unless the screen asks, not on by default: every background call (pings, receipts, reloads)
+    // would put a modal overlay over the window the user is working in.
     bool showLoading = false;
     // How long to wait for the answer once the request went out; 0 waits for ever.
-    // Departure: ordinary calls give up after 60 s: with no limit, an answer that never comes holds
-    // the call, its overlay and the screen that waits for it for ever.
+    // Departure: ordinary calls give up after 60 s, not never: an answer that never comes would hold the call, its
+    // overlay and the screen that waits for it for ever.
     int receiveTimeoutMs = XHttpRequest::defaultReceiveTimeoutMs;
     // Only for a call the server takes twice as once (see XHttpRequest::resendSafe).
     bool resendSafe = false;
@@ -82,7 +82,8 @@ public:
                                           &bvConvert<ImmutableList<T>>);
     }
 
-    // The body is the call's own for as long as it runs (signing adds the common fields to it).
+    // Departure: the body is the call's own copy, not the caller's map changed in place: a call started without
+    // awaiting would add the common fields to a map whose owner may be gone.
     template <typename T>
     static QCoro::Task<ApiResponse<T>> post(QString path, nlohmann::ordered_json body, XHttpOptions options = {}) {
         co_return co_await _request<T>(std::move(path), XHttpMethod::post, nullptr, options, RequestData(&body),

@@ -104,6 +104,7 @@ public:
     ReplyDeadlines(QNetworkReply* reply, std::function<void()> connectStalled, int receiveTimeoutMs, qint64 answerByMs,
                    bool emptyBody, QNetworkReply* connection)
         : QObject(reply),
+          _reply(reply),
           _connect(Clock::instance().createTimer(this)),
           _receive(Clock::instance().createTimer(this)),
           _receiveTimeoutMs(receiveTimeoutMs),
@@ -112,14 +113,7 @@ public:
         setObjectName(objectNameOfDeadlines());
         _connect->setSingleShot(true);
         _receive->setSingleShot(true);
-        const auto startConnect = [this] {
-            if (_connect->isActive()) {
-                return;
-            }
-            const qint64 allowed = untilAnswerTime(XHttpClient::connectTimeoutMs);
-            _connectCutShort = allowed < XHttpClient::connectTimeoutMs;
-            _connect->start(int(allowed));
-        };
+        const auto startConnect = [this] { this->startConnect(); };
         const bool secure = reply->url().scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
         if (emptyBody && !secure) {
             if (connection != nullptr) {
@@ -127,6 +121,7 @@ public:
                 // Connected (or failed to connect, which the request then reports itself).
                 connect(connection, &QNetworkReply::finished, this, [this] {
                     _connect->stop();
+                    _onConnection = _connection->error() == QNetworkReply::NoError;
                     _connection->deleteLater();
                 });
             }
@@ -138,7 +133,10 @@ public:
         }
         if (emptyBody) {
 #if QT_CONFIG(ssl)
-            connect(reply, &QNetworkReply::encrypted, this, [this] { _connect->stop(); });
+            connect(reply, &QNetworkReply::encrypted, this, [this] {
+                _connect->stop();
+                _onConnection = true;
+            });
 #endif
             restartReceive();
         }
@@ -147,12 +145,14 @@ public:
                 // On its way: a body that stops going out (the link gone mid-upload) runs out as an
                 // answer that never came.
                 _connect->stop();
+                _onConnection = true;
                 restartReceive();
             }
         });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
             ++_sends;
             _connect->stop();
+            _onConnection = true;
             restartReceive();
         });
         connect(reply, &QNetworkReply::downloadProgress, this, [this] {
@@ -169,9 +169,16 @@ public:
                 restartReceive();
                 return;
             }
+            if (!_connectCutShort && waitsForAFreeConnection()) {
+                return;
+            }
             _expired = _connectCutShort ? Expired::receive : Expired::connect;
             stopConnecting();
             reply->abort();
+            if (_waitingForConnection) {
+                // No attempt of its own stalled: the pool is sound.
+                return;
+            }
             // The half-open connection would otherwise be handed to the retry, which then never connects.
             if (stalled) {
                 stalled();
@@ -192,6 +199,12 @@ public:
     }
 
     Expired expired() const { return _expired; }
+    // Whether the request has a connection of its own: it went out on it, or the connection made
+    // for it is up.
+    bool onConnection() const {
+        const SendOnceBody* body = SendOnceBody::of(_reply);
+        return _onConnection || (body != nullptr && body->handedOver());
+    }
     int receiveTimeoutMs() const { return _receiveTimeoutMs; }
     int sends() const { return _sends; }
     void stop() {
@@ -200,6 +213,73 @@ public:
     }
 
 private:
+    void startConnect() {
+        if (_connect->isActive()) {
+            return;
+        }
+        const qint64 allowed = untilAnswerTime(XHttpClient::connectTimeoutMs);
+        _connectCutShort = allowed < XHttpClient::connectTimeoutMs;
+        _connect->start(int(allowed));
+    }
+
+    // Qt's pool holds a request back while every connection it keeps to the server carries another
+    // request: that is waiting for a free connection, not connecting. Such a request gets its connect
+    // time anew once one of them ends, and meanwhile waits no longer than its answer time.
+    bool waitsForAFreeConnection() {
+        QObject* pool = _reply->parent();
+        if (pool == nullptr) {
+            return false;
+        }
+        QList<QNetworkReply*> busy;
+        for (QNetworkReply* other : pool->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+            const ReplyDeadlines* deadlines = other == _reply ? nullptr : ReplyDeadlines::of(other);
+            if (deadlines != nullptr && !other->isFinished() && sameServer(other->url(), _reply->url()) &&
+                deadlines->onConnection()) {
+                busy << other;
+            }
+        }
+        if (busy.size() < XHttpClient::connectionsPerServer) {
+            return false;
+        }
+        unwatchFreed();
+        const auto freed = [this] {
+            unwatchFreed();
+            _waitingForConnection = false;
+            if (!onConnection()) {
+                _connect->stop();
+                startConnect();
+            }
+        };
+        for (QNetworkReply* other : busy) {
+            _freedWatch << connect(other, &QNetworkReply::finished, this, freed);
+            _freedWatch << connect(other, &QObject::destroyed, this, freed);
+        }
+        _waitingForConnection = true;
+        if (_answerByMs > 0) {
+            _connectCutShort = true;
+            _connect->start(int(std::max(_answerByMs - Clock::instance().elapsedMs(), qint64(0))));
+        } else {
+            // No answer time (a stream): looked at again after another connect time.
+            _connect->start(XHttpClient::connectTimeoutMs);
+        }
+        return true;
+    }
+
+    void unwatchFreed() {
+        for (const QMetaObject::Connection& watch : std::exchange(_freedWatch, {})) {
+            disconnect(watch);
+        }
+    }
+
+    static bool sameServer(const QUrl& a, const QUrl& b) {
+        const auto defaultPort = [](const QUrl& url) {
+            return url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+        };
+        return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+               a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+               a.port(defaultPort(a)) == b.port(defaultPort(b));
+    }
+
     void stopConnecting() {
         if (_connection != nullptr && !_connection->isFinished()) {
             _connection->disconnect(this);
@@ -220,12 +300,16 @@ private:
         return std::clamp(_answerByMs - Clock::instance().elapsedMs(), qint64(0), limitMs);
     }
 
+    QNetworkReply* _reply;
     ClockTimer* _connect;
     ClockTimer* _receive;
     int _receiveTimeoutMs;
     qint64 _answerByMs;
     QPointer<QNetworkReply> _connection;
     bool _connectCutShort = false;
+    bool _onConnection = false;
+    bool _waitingForConnection = false;
+    QList<QMetaObject::Connection> _freedWatch;
     int _sends = 0;
     Expired _expired = Expired::none;
 };
@@ -396,13 +480,13 @@ void XHttpClient::abortAll() {
 // such an attempt (clearConnectionCache) stops the pool's thread under every request still in it:
 // those never end. The stalled pool keeps its requests, which end by their own limits, and goes
 // once the last of them has; every new request gets a pool of its own.
-void XHttpClient::_renewPool() {
-    QNetworkAccessManager* stalled = _manager.data();
-    _manager = nullptr;
-    _liveManager();
-    if (stalled == nullptr) {
+void XHttpClient::_renewPool(QNetworkAccessManager* stalled) {
+    // A request left in a pool already retired runs out in turn: the pool that took over stays.
+    if (stalled == nullptr || stalled != _manager.data()) {
         return;
     }
+    _manager = nullptr;
+    _liveManager();
     _retired.removeAll(nullptr);
     _retired.append(stalled);
     const auto reapWhenIdle = [stalled = QPointer<QNetworkAccessManager>(stalled)] {
@@ -491,9 +575,9 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     } else {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    const auto renewPool = [this, life = _life.token()] {
+    const auto renewPool = [this, life = _life.token(), pool = QPointer<QNetworkAccessManager>(manager)] {
         if (life.alive()) {
-            _renewPool();
+            _renewPool(pool.data());
         }
     };
     new ReplyDeadlines(reply, renewPool, request.receiveTimeoutMs, request.answerByMs, emptyBody, connection);

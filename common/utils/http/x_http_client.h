@@ -26,6 +26,8 @@ public:
     // Time allowed until the request went out: from the request being made (from its first connection
     // attempt for a request without a body, whose sending Qt does not report).
     static constexpr int connectTimeoutMs = 5000;
+    // Connections Qt's pool keeps to one server (HTTP/1); a further request waits for one of them.
+    static constexpr int connectionsPerServer = 6;
 
     // A client with the chain request, response, error and reporting interceptor.
     XHttpClient();
@@ -40,8 +42,8 @@ public:
     // store of `cookieFolder`.
     void init(const QString& cookieFolder);
 
-    // The manager that takes new requests. A connection attempt that runs out of time leaves its pool
-    // to the requests already in it and puts a fresh one here. Every pool goes when the application
+    // The manager that takes new requests. A connection attempt that runs out of time in this pool
+    // leaves it to the requests already in it and puts a fresh one here. Every pool goes when the application
     // quits (PendingWait::endAll); none until a request is made after that.
     QNetworkAccessManager* manager() const { return _manager; }
     // Aborts every request still under way, in every pool of the client.
@@ -70,7 +72,8 @@ public:
 
 private:
     QCoro::Task<void> _loadAppVersion();
-    void _renewPool();
+    // Retires `stalled` when it is the live pool; nothing when it was retired already.
+    void _renewPool(QNetworkAccessManager* stalled);
     // The manager for a new request, made anew when the last one went with the quit.
     QNetworkAccessManager* _liveManager();
 

@@ -3,7 +3,6 @@
 #include "common/utils/logger/log_time.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,10 +17,6 @@ std::mutex globalLogFileLock;
 
 constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions ownerOnlyFolder = ownerOnlyFile | QFileDevice::ExeOwner;
-
-QString nowText() {
-    return LogTime::dateTimeText(QDateTime::currentDateTime());
-}
 
 }  // namespace
 
@@ -45,8 +40,8 @@ std::shared_ptr<FileLogger> FileLogger::instance() {
 }
 
 QString FileLogger::defaultFilePath() {
-    // Departure: not the documents folder: the first line of each run truncates the file, and a file
-    // of this plain name the user or another program keeps in documents would be wiped.
+    // Departure: the application's own data folder, not the documents folder: the first line of each run truncates
+    // the file, and a file of this plain name the user or another program keeps in documents would be wiped.
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
            QStringLiteral("/app_logs_release.txt");
 }
@@ -74,7 +69,7 @@ void FileLogger::_log(const QString& line) {
         if (_disabled) {
             return;
         }
-        _buffer += nowText() + QStringLiteral(": ") + line + QChar('\n');
+        _buffer += LogTime::nowText() + QStringLiteral(": ") + line + QChar('\n');
     }
     _scheduleFlush();
 }
@@ -145,7 +140,7 @@ bool FileLogger::_ensureFileSet() {
     // A file left by an earlier run keeps its old mode on open; make it owner-only too.
     file->setPermissions(ownerOnlyFile);
     _file = std::move(file);
-    return _appendLines((nowText() + QStringLiteral(": LOGGING STARTED\n")).toUtf8());
+    return _appendLines((LogTime::nowText() + QStringLiteral(": LOGGING STARTED\n")).toUtf8());
 }
 
 bool FileLogger::_appendLines(const QByteArray& text) {
@@ -156,6 +151,8 @@ bool FileLogger::_appendLines(const QByteArray& text) {
     return true;
 }
 
+// Departure: file logging off for the rest of the run after a failed write, not a failure at every line: each
+// would reach the handler of uncaught errors, which logs it back into the failing file.
 void FileLogger::_disable(const QString& reason) {
     {
         std::lock_guard lock(_bufferLock);

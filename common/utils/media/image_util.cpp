@@ -60,8 +60,8 @@ QImage ImageUtil::resizeImage(const QImage& image, std::optional<int> height, st
     const double w = image.width();
     const double h = image.height();
     if (height && width) {
-        // Fit inside the box. Stretching to the exact box distorted every picture whose shape
-        // differed from it (3000x2000 into 1200x1200 must give 1200x800).
+        // Departure: fitted inside the box, its ratio kept, not stretched to the exact box: every picture of
+        // another shape would be distorted (3000x2000 into 1200x1200 gives 1200x800).
         if (*height <= 1 || *width <= 1) {
             return image;
         }

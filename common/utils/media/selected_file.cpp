@@ -87,10 +87,10 @@ QCoro::Task<void> SelectedFile::_parse() const {
     QString type = self._d->mimeType;
     if (type.isEmpty()) {
         QMimeDatabase db;
+        // Every file the desktop's picker gives is a local file; readable ones (LocalFileAccess) may be sniffed.
         if (SelectedFileExtension::localFileSize(self) >= 1) {
-            // Departure: the content too, not the name alone: every file the desktop's picker gives
-            // is a local file, and a picked picture without an extension would stay untyped and be
-            // uploaded without one. Readable local files (LocalFileAccess) may be sniffed.
+            // Departure: typed by the content too, not the name alone: a picked picture without an extension would
+            // stay untyped and be uploaded without one.
             type = known(db.mimeTypeForFile(self.fullPath(), QMimeDatabase::MatchDefault));
         } else if (const auto bytes = co_await readBytes(self); bytes && !bytes->isEmpty()) {
             type = known(db.mimeTypeForFileNameAndData(self.fullPath(), *bytes));

@@ -96,7 +96,8 @@ QCoro::Task<bool> BaiduSpeechAsr::startRecognition() {
     _setStatus(BaiduSpeechAsrState::wsInited);
     _channel->open(url);
     co_await life.guard(waitOpenSettled(_openLatch));
-    // Departure: answering true here would show the listening panel over a recognition that hears nothing.
+    // Departure: false when the socket did not open, not true: true would show the listening panel over a
+    // recognition that hears nothing.
     if (!_opened || _status == BaiduSpeechAsrState::wsClosed) {
         co_return false;  // the failure is in the log and the socket is closed
     }

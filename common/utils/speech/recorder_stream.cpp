@@ -61,7 +61,8 @@ QCoro::Task<bool> RecorderStream::start() {
 
     auto recording = std::make_unique<Recording>();
     recording->id = _nextRecordingId++;
-    // Departure: the callback of the moment would end a newer recognition with this recording's end.
+    // Departure: the recording keeps the callback it started with, not the callback of the moment: that would end
+    // a newer recognition with this recording's end.
     recording->callback = _dataCallback;
     _recording = std::move(recording);
     if (!_source->start()) {
@@ -84,7 +85,7 @@ QCoro::Task<bool> RecorderStream::start() {
 }
 
 QCoro::Task<void> RecorderStream::stop() {
-    // Departure: an end without a recording would make a client whose audio ended send its finish twice.
+    // Departure: nothing without a recording, not an end: a client whose audio ended would send its finish twice.
     if (!_recording) {
         co_return;
     }

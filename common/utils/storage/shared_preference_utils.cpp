@@ -234,9 +234,8 @@ QCoro::Task<bool> SharedPreferenceUtils::saveOrderedUserProfileJson(nlohmann::or
     const bool hasToken = tokenIt != profile.end();
     if (hasToken) {
         token = tokenIt->is_string() ? QString::fromStdString(tokenIt->get_ref<const std::string&>()) : QString();
-        // Departure: the token goes to the credential store and the profile keeps "": in the profile's
-        // text it would lie in the clear in the preferences file, and whoever reads that file could
-        // act as the user.
+        // Departure: the token goes to the credential store and the profile keeps "", not the token in the profile:
+        // it would lie in the clear in the preferences file, and whoever reads that file could act as the user.
         *tokenIt = "";
         s.tokenUserId = userId;
         s.token = token;

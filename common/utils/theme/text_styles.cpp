@@ -10,9 +10,8 @@ QString pickFontFamily() {
 #ifdef Q_OS_WIN
     return QStringLiteral("Microsoft YaHei");
 #else
-    // Departure: a Chinese family, not the platform's default: the default's fallback for Han
-    // characters follows the system's language and draws Chinese text in Japanese glyph forms
-    // (Noto Sans CJK JP) on an English system.
+    // Departure: a Chinese family, not the platform's default: its fallback for Han follows the system's language
+    // and draws Chinese text in Japanese glyph forms (Noto Sans CJK JP) on an English system.
     const QStringList families = QFontDatabase::families();
     static const char* const kPreferred[] = {"Noto Sans CJK SC", "Source Han Sans SC", "PingFang SC",
                                              "Hiragino Sans GB", "WenQuanYi Micro Hei"};

@@ -4,8 +4,8 @@
 // accepted, else the message that explains the failure; it shows nothing: the field or screen that
 // checked shows the message (as a warning toast, or a plain one for maxCountValidator). Messages
 // follow the current language unless given only in Chinese. Lengths count UTF-16 code units.
-// Departure: no validator toasts itself: the field that checks shows the returned message, and a
-// toast from both would tell one refusal twice.
+// Departure: no validator toasts itself, not a toast of its own: the field that checks shows the returned
+// message, and a toast from both would tell one refusal twice.
 
 #include "common/utils/money/money.h"
 

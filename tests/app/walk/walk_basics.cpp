@@ -150,6 +150,20 @@ bool quitPromptSince(const std::optional<qint64>& before) {
     return ClickUtils::windowStartUs() != before;
 }
 
+void probeTaps(const QString& where) {
+    QWidget* window = navigator() != nullptr ? navigator()->window() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    const auto isWrapper = [](QWidget* widget) {
+        const auto* area = qobject_cast<TapArea*>(widget);
+        return (area != nullptr && area->hasTap()) || dynamic_cast<RoomTapArea*>(widget) != nullptr;
+    };
+    for (const QString& fault : tap_probe::swallowedTaps(window, isWrapper)) {
+        fail(where + QStringLiteral(": ") + fault);
+    }
+}
+
 // ---- random walk
 
 // Taps anywhere in the window (or in an open popup) and presses Escape, at random; Escape on home

@@ -19,6 +19,7 @@ void walkTabs() {
         if (homePage()->tabStack()->currentIndex() != entry) {
             fail(QStringLiteral("tab %1 did not show").arg(entry));
         }
+        probeTaps(QStringLiteral("home tab %1").arg(entry));
     }
 }
 
@@ -47,6 +48,7 @@ void walkMenu() {
         // An entry opens its page (or only says something); Escape and back lead home again.
         settle(100);
         const QString opened = routeName();
+        probeTaps(QStringLiteral("home menu entry %1").arg(row));
         escapeBack();
         if (!onHomeAlone()) {
             backHome(opened);
@@ -185,6 +187,9 @@ void walkOptionBar(ChatRoomPage* room, qint64 familyId) {
         if (bar->rowCount() > 0 && bar->row(option) == nullptr) {
             fail(QStringLiteral("ledger %1: no row for %2").arg(familyId).arg(enumName(option)));
         }
+        const QString row = QStringLiteral("ledger %1, the charge panel's %2 row").arg(familyId).arg(enumName(option));
+        probeTaps(row);
+        pressTabsAndChips(bar->row(option), row);
         tap(bar->button(option));
     }
     input->applySwipe(SwipeKind::upToDown);
@@ -206,6 +211,7 @@ void walkRoom(QWidget* shown, qint64 familyId) {
     const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("walk"));
     QDir().mkpath(shots);
     room->grab().save(QDir(shots).filePath(QStringLiteral("room_%1.png").arg(familyId)));
+    probeTaps(QStringLiteral("the room of ledger %1").arg(familyId));
     list->setPixels(list->maxPixels());
     settle(200);
     list->setPixels(0);

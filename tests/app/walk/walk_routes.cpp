@@ -108,6 +108,8 @@ void walkRoutes() {
             continue;
         }
         settle(50);
+        probeTaps(page.name);
+        pressTabsAndChips(topWidget(), page.name);
         escapeBack();
         if (!onHomeAlone()) {
             backHome(page.name);
@@ -125,7 +127,10 @@ void walkLocationDemo() {
         return;
     }
     if (auto* page = qobject_cast<LocalTestPage*>(topWidget())) {
-        tap(page->button(QStringLiteral("百度地图"), QStringLiteral("打开")));
+        // The page builds its rows once shown: the button of the rows on the screen.
+        const auto open = [page] { return page->button(QStringLiteral("百度地图"), QStringLiteral("打开")); };
+        waitFor([&] { return open() != nullptr && open()->isVisible(); }, QStringLiteral("the toolbox's rows"));
+        tap(open());
     }
     if (waitFor([] { return routeName() == QStringLiteral("baiduMapHome"); }, QStringLiteral("baiduMapHome"))) {
         tap(visibleChild<TapArea>(topWidget()));

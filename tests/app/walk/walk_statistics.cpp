@@ -106,12 +106,19 @@ void walkStatistics() {
         backHome(statistics);
         return;
     }
-    for (int tab = 0; tab < page->statisticsTabBars().size(); ++tab) {
-        page->selectTab(tab);
+    // Each tab pressed where it is drawn shows its page; then the range strip's segments.
+    for (int tab : {1, 2, 0}) {
+        if (tab >= page->statisticsTabBars().size()) {
+            continue;
+        }
+        tap(page->tabBar(), page->tabBar()->tabRect(tab).center());
         settle(100);
+        if (page->currentTab() != tab) {
+            fail(QStringLiteral("statistics tab %1 did not show").arg(tab));
+        }
+        probeTaps(QStringLiteral("statistics tab %1").arg(tab));
     }
-    page->selectTab(0);
-    settle(50);
+    pressTabsAndChips(page->header(), QStringLiteral("the statistics header"));
     // The filter sheet over the statistics: the first Escape typed closes the sheet alone.
     {
         const std::optional<qint64> stamp = ClickUtils::windowStartUs();
@@ -119,6 +126,17 @@ void walkStatistics() {
         tap(page->header()->filterButton());
         if (waitFor([&] { return navigator()->routes().size() > depth; }, QStringLiteral("the statistics filter sheet"))) {
             settle(100);
+            probeTaps(QStringLiteral("the statistics filter sheet"));
+            auto* filter = visibleChild<StatisticsFilterPage>(topWidget());
+            pressTabsAndChips(filter, QStringLiteral("the statistics filter sheet"));
+            // The expense chip shows the expense categories.
+            ChargeKindItem* expense = nullptr;
+            for (ChargeKindItem* chip : filter != nullptr ? filter->findChildren<ChargeKindItem*>() : QList<ChargeKindItem*>{}) {
+                expense = chip->kind() == ChargeKind::expense && chip->isVisible() ? chip : expense;
+            }
+            tap(expense);
+            waitFor([&] { return visibleChild<TapArea>(filter, QStringLiteral("categoryBig:")) != nullptr; },
+                    QStringLiteral("the expense categories in the filter sheet"));
             pressKey(Qt::Key_Escape);
             waitFor([&] { return navigator()->routes().size() == depth; }, QStringLiteral("the filter sheet closed by Escape"));
             if (routeName() != statistics) {
@@ -183,6 +201,7 @@ void walkChargePictures() {
     }
     waitFor([&] { return page->mapPicture() != nullptr && page->mapPicture()->state() == UrlImage::State::image; },
             QStringLiteral("the map of the charge's place"));
+    probeTaps(QStringLiteral("the charge detail with a picture"));
     auto* thumbnail = visibleChild<HeroWidget>(page);
     tap(thumbnail);
     ImageGallery* gallery = nullptr;
@@ -194,6 +213,7 @@ void walkChargePictures() {
         if (waitFor([&] { return (sheet = visibleChild<ShareMomentDialog>(topWidget())) != nullptr; },
                     QStringLiteral("the gallery's share sheet"))) {
             settle(100);
+            probeTaps(QStringLiteral("the gallery's share sheet"));
             tap(sheet->cancelRow());
             waitFor([&] { return qobject_cast<ImageGallery*>(topWidget()) == gallery; },
                     QStringLiteral("the share sheet closed"));

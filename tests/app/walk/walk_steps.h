@@ -9,6 +9,7 @@
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/chat_room_widgets.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
@@ -24,7 +25,10 @@
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/chat_statistics/filter/statistics_filter_page.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/page/chat_statistics/screen/statistics_tab_bar.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/series_location_page.h"
@@ -62,6 +66,7 @@
 #include "engine/host_window.h"
 #include "tests/server/loopback_server.h"
 #include "tests/support/recording_launcher.h"
+#include "tests/support/tap_probe.h"
 #include "tests/support/test_exit.h"
 #include "tests/support/window_walk.h"
 
@@ -106,6 +111,11 @@ void keyboardToTheWindow();
 void typeKeys(const char* keys);
 void pressKey(Qt::Key key);
 bool quitPromptSince(const std::optional<qint64>& before);
+// Every tap area shown in the window hears a click on the control it wraps, and the keys on it.
+void probeTaps(const QString& where);
+// The tabs, segments, kind chips and choice chips inside `scope`, each pressed where it is drawn,
+// take: the tab shows, the segment or chip is chosen, the screen shows the choice.
+void pressTabsAndChips(QWidget* scope, const QString& where);
 void randomWalk(QWidget& window, quint32 seed, int steps);
 void quitByDoubleBack();
 void quitByClosingTheWindow(QWidget& window);

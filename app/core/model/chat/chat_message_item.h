@@ -18,9 +18,9 @@ class ChatRoomInfo;
 // or a status notice. `guid` is made by the creating client; `dbId` and `msgId` come from the server
 // (messages of a ledger are ordered by `msgId`). Dates are UTC. The send state travels as "status",
 // the server's record times as "addTime" and "updateTime". `sendRefusal` holds the server's words
-// when it refused the user's own message for what it holds; such a message is not sent again by
-// itself. Departure: without it a refused message goes out again at every retry, is refused again,
-// and stands first among the failed sends, so none behind it is ever resent.
+// when it refused the user's own message for what it holds.
+// Departure: such a message waits for the user, not sent again at every retry: refused each time, it would
+// stand first among the failed sends, so none behind it would ever be resent.
 #define CHAT_MESSAGE_ITEM_FIELDS(F)                                             \
     F(QString, guid, required)                                                  \
     F(QDateTime, clientUTCDate, optional)                                       \

@@ -62,9 +62,8 @@ std::optional<ChatMessageItem> ChatResponseSendExtension::toChatMessageItem(cons
     if (!sender) {
         sender = ChatMemberExtension::create(memId);
     }
-    // Departure: also a message of the user's from before a leave: the member of then still stands for
-    // the user, so what the user wrote before leaving and joining again still reads as the user's own,
-    // not as a stranger's (whose charges the ledger may forbid the user to edit).
+    // Departure: a message of the user's member before a leave is the user's own too, not a stranger's: read so,
+    // the user could not edit what they wrote where the ledger forbids editing others' charges.
     const bool isSender = room && room->isMemberOfUser(memId, userId);
 
     ChatMessageItemValues values{

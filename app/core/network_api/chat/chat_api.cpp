@@ -76,8 +76,8 @@ QCoro::Task<RawApiResponse> ChatApi::messageRecall(QString id, qint64 memId) con
     return XHttp::post<Json>(QStringLiteral("/chat/message/recall"), Json{{"memId", memId}, {"id", ApiCall::text(id)}});
 }
 
-// Departure: no second toast of its own on a failure: the screen that deleted shows the failure once,
-// and two toasts would tell one failed delete twice.
+// A failure comes back in the answer: the screen that deleted shows the call's words and then
+// "操作失败" after them.
 QCoro::Task<RawApiResponse> ChatApi::messageDelete(QList<QString> ids, qint64 memId) const {
     return XHttp::post<Json>(QStringLiteral("/chat/message/delete"),
                              Json{{"memId", memId}, {"idList", ApiCall::texts(ids)}});

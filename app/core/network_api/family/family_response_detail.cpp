@@ -42,9 +42,8 @@ std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::memberOfUser
 std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::myMember(const FamilyResponseDetail& detail) {
     auto member = memberOfUser(detail, UserProfileBase::currentUserId());
     if (!member) {
-        // Departure: logged, not toasted: every row, list and send reads the record, and one ledger
-        // without the user's member would toast at each read; the screen that needed the member
-        // says what it could not do.
+        // Departure: logged, not toasted: every row, list and send reads the record, and a ledger without the user's
+        // member would toast at each read (the screen that needed the member says what it could not do).
         Log::e(QStringLiteral("no member for me ?!"));
     }
     return member;

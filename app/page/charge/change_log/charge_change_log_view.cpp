@@ -160,11 +160,13 @@ void ChargeChangeLogView::_rebuild() {
     headerRow->setContentsMargins(0, 10, 0, 10);
     headerRow->addWidget(changeLogLabel(S::current()->chargeChangeLogs(), ext.f_13_gray99(), headerBar));
     headerRow->addStretch(1);
-    headerRow->addWidget(new ChangeLogMark(allExpanded() ? ChangeLogMark::Shape::circleDown
-                                                         : ChangeLogMark::Shape::circleUp,
-                                           20, ext.gray99, headerBar));
-    // The tap rebuilds the view, this area included: it runs once the event is done.
-    _header = TapArea::around(headerBar, {.onTap = [this] { toggleAll(); }, .feedback = false, .queued = true});
+    auto* mark = new ChangeLogMark(allExpanded() ? ChangeLogMark::Shape::circleDown : ChangeLogMark::Shape::circleUp,
+                                   20, ext.gray99);
+    // Only the icon toggles. The tap rebuilds the view, the icon included: it runs once the event is done.
+    QWidget* toggle = TapArea::around(mark, {.onTap = [this] { toggleAll(); }, .feedback = false, .queued = true});
+    toggle->setAccessibleName(S::current()->chargeChangeLogs());
+    headerRow->addWidget(toggle);
+    _header = headerBar;
     _layout->addWidget(_header);
 
     for (int i = 0; i < _entries.size(); ++i) {

@@ -32,7 +32,10 @@ void tellMessageChangeFailure(const MessageChangeResult& result, const QString& 
 QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,
                                                     std::vector<ChatMessageItem> messages) {
     const MessageChangeResult removed = co_await LoadingIndicator::during(roomController->doDelete(std::move(messages)));
-    tellMessageChangeFailure(removed, S::current()->operationFailed());
+    if (!removed) {
+        // The call's own words first (the server's refusal, a failed connection), then "操作失败".
+        ErrorReport::showAndAdd(removed.error(), S::current()->operationFailed());
+    }
     co_return removed;
 }
 

@@ -25,13 +25,12 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatController* chat, ChatMessageItem m
 // The refusal's text in the current language.
 QString chargeDeleteRefusedText();
 
-// Tells the user once why deleting or recalling messages changed nothing: the words of the failed
-// call (the server's refusal, a connection that failed), or `refusedText` (when not empty) for a call
-// that failed without words of its own. Nothing for a success or a message that never reached the
-// server.
+// Tells the user once why recalling a message changed nothing: the words of the failed call (the
+// server's refusal, a connection that failed), or `refusedText` (when not empty) for a call that
+// failed without words of its own. Nothing for a success or a message that never reached the server.
 void tellMessageChangeFailure(const MessageChangeResult& result, const QString& refusedText = {});
 
-// Deletes the messages through the room's controller and tells a failure as above, with "操作失败";
-// the controller's answer.
+// Deletes the messages through the room's controller; a failure shows the failed call's words (when
+// it has some) and then "操作失败" / "Operator failed". The controller's answer.
 QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,
                                                     std::vector<ChatMessageItem> messages);

@@ -41,6 +41,23 @@ QString loadFailedText() {
     return S::current()->chargeCategoryLoadFailed();
 }
 
+// The groups' visible fractions as "{0: 0.5, 1: 1.0}".
+QString categoryVisibilityText(const std::vector<std::pair<int, double>>& entries) {
+    QStringList parts;
+    for (const auto& [index, fraction] : entries) {
+        QString number = QString::number(fraction, 'g', 6);
+        if (!number.contains(QLatin1Char('.')) && !number.contains(QLatin1Char('e'))) {
+            number += QStringLiteral(".0");
+        }
+        parts << QStringLiteral("%1: %2").arg(index).arg(number);
+    }
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString categoryScrollFlagText(const std::optional<bool>& backward) {
+    return backward ? (*backward ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
+}
+
 }  // namespace
 
 CategoryCellLayout CategoryCellLayout::of(double width, double fontScale) {
@@ -532,6 +549,11 @@ void ChatKeyboardCategory::_reportVisibility() {
                 _controller.categoryBigIndex.set(*first);
             }
         }
+        Log::d(QStringLiteral("visible-category-%1: reversed=%2 -> first =%3 %4")
+                   .arg(index)
+                   .arg(categoryScrollFlagText(_controller.categoryScrollBackward))
+                   .arg(_controller.categoryBigIndex.value())
+                   .arg(categoryVisibilityText(_controller.categoryBigVisibility.value())));
     }
 }
 

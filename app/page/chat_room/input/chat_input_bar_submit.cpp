@@ -167,9 +167,9 @@ QCoro::Task<Expected<ChatInputBarController::DraftedCharge, ChargeSubmitFailure>
         }
         const MultiUploadResult uploaded = co_await LoadingIndicator::during(common->multiUpload(files));
         life.check();
-        // Each picture that did not reach the server is told with its name.
+        // Each picture that did not reach the server: the call's words, then a toast with its name.
         for (const UploadFailure& failure : uploaded.failures) {
-            ErrorReport::showInWords(failure, failure.text());
+            ErrorReport::showAndAdd(failure, failure.text());
         }
         if (uploaded.items.size() != files.size()) {
             co_return Answer::failure({ChargeSubmitStep::pictures});

@@ -39,6 +39,9 @@ ChatRowImages::Entry& ChatRowImages::_touch(const QString& key) {
 }
 
 void ChatRowImages::put(const QString& ref, const QImage& image) {
+    // Its tinted and darkened forms were made from the picture it replaces.
+    const QString derived = ref + QLatin1Char('|');
+    _entries.removeIf([&derived](const auto& entry) { return entry.key().startsWith(derived); });
     _store(ref, rowImageSmall(image));
 }
 

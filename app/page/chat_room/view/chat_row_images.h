@@ -28,7 +28,8 @@ public:
     // to 0.8 when `darken` (the dark theme's look of a picture); null while it loads, for a failure
     // and for anything else.
     QImage image(const QString& ref, std::optional<QColor> tint = std::nullopt, int cacheDays = 7, bool darken = false);
-    // Puts a decoded picture in place of a reference (tests, pictures held in memory).
+    // Puts a decoded picture in place of a reference (tests, pictures held in memory), its tinted and
+    // darkened forms made anew from it.
     void put(const QString& ref, const QImage& image);
     int count() const { return int(_entries.size()); }
     // Web pictures asked for and not arrived (or failed) yet.

@@ -400,7 +400,8 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         painter.fillPath(slice, _items[section.item].colour);
     }
     for (const DataChartPieSection& section : drawn) {
-        // Departure: a title drawn over a slice too small for it would overlap its neighbours' unreadably.
+        // Departure: a title that fits nowhere on its slice is left out, not drawn over it: it would overlap its
+        // neighbours' titles unreadably.
         const std::optional<QRectF> placed = titleRect(section);
         if (!placed) {
             continue;

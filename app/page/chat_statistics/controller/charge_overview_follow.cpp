@@ -63,9 +63,8 @@ void ChargeOverviewController::_followRoom() {
     if (store == nullptr) {
         return;
     }
-    // Departure: the totals follow every counted charge of the ledger, read again alone (the list,
-    // its pages and its place untouched); left to the screen's own sends they would disagree with
-    // the list after an edit or a delete and with the room after another member's charge.
+    // Departure: the totals read again alone at every counted change of the ledger, not only after the screen's own
+    // sends: those would disagree with the list after an edit or a delete, and with the room after another's charge.
     ChatMessageList* messages = store.get();
     const auto chargesIn = [messages](int first, int last) {
         for (int i = first; i <= last && i < messages->length(); ++i) {
@@ -128,8 +127,8 @@ void ChargeOverviewController::onMessagesUpdateEvent(const ChatMessages& message
             continue;
         }
         changed = true;
-        // Departure: a charge moved out of the shown range leaves the list (kept, it would be
-        // listed and summed under days it no longer belongs to).
+        // Departure: a charge moved out of the shown range leaves the list, not kept: kept, it would be listed and
+        // summed under days it no longer belongs to.
         if (_inShownRange(*found->second)) {
             *it = *found->second;
             ++it;
@@ -137,8 +136,8 @@ void ChargeOverviewController::onMessagesUpdateEvent(const ChatMessages& message
             it = chargeList->erase(it);
         }
     }
-    // Departure: only a change of a listed charge sorts and rebuilds the list; every merge of every
-    // ledger would otherwise rebuild the rows of a list that shows none of its messages.
+    // Departure: only a change of a listed charge sorts and rebuilds the list, not every merge: every merge of every
+    // ledger would rebuild the rows of a list that shows none of its messages.
     if (changed) {
         _sort();
         Q_EMIT operationStream(OperationEnum::edit);

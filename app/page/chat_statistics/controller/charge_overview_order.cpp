@@ -72,8 +72,8 @@ OverviewOrderKey overviewOrderKey(const ChatMessageItem& message) {
 // Negative when `a` comes first newest first: charges before other messages, the later instant
 // first, then a message not on the server yet, then the higher msgId, then the higher guid. Each
 // step compares one key of each message on its own, so the order is total and transitive.
-// Departure: instants compared to the millisecond: their difference cut to whole seconds is no
-// order (charges 0.6 s apart: x before y, y before z, z before x), over which a sort misplaces rows.
+// Departure: instants compared to the millisecond, not their difference cut to whole seconds: that is no order
+// (charges 0.6 s apart: x before y, y before z, z before x), over which a sort misplaces rows.
 int overviewOrder(const OverviewOrderKey& a, const OverviewOrderKey& b) {
     if (a.charged != b.charged) {
         return a.charged ? -1 : 1;

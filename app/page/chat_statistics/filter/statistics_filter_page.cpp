@@ -310,20 +310,24 @@ QWidget* StatisticsFilterPage::_sectionLabel(const QString& text, QWidget* trail
     return row;
 }
 
-TapArea::Options StatisticsFilterPage::_choosing(std::function<void()> tap) {
-    // Every choice rebuilds the sections, this chip included: the tap runs once its event is done.
-    return {.onTap = [this, tap = std::move(tap)] {
+std::function<void()> StatisticsFilterPage::_choosing(std::function<void()> tap) {
+    // Every choice rebuilds the sections, the chip chosen included: the choice runs once the press or
+    // the key on the chip is done.
+    return [this, tap = std::move(tap)] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, tap] {
                 _readInputs();
                 tap();
                 rebuild();
             },
-            .feedback = false,
-            .queued = true};
+            Qt::QueuedConnection);
+    };
 }
 
 QWidget* StatisticsFilterPage::_tappable(const QString& section, const QString& key, QWidget* chip,
                                          std::function<void()> tap) {
-    QWidget* area = TapArea::around(chip, _choosing(std::move(tap)));
+    QWidget* area = TapArea::around(chip, {.onTap = _choosing(std::move(tap)), .feedback = false});
     area->setObjectName(section + QLatin1Char(':') + key);
     return area;
 }
@@ -369,7 +373,8 @@ QWidget* StatisticsFilterPage::_memberChips(const QString& section, const std::f
     for (const FamilyResponseMember& member : _form.offer().members) {
         const qint64 id = member.memId();
         // The charge panel's member chip.
-        TapArea* chip = makeMemberContainer(config, member, chosen(id), _choosing([tap, id] { tap(id); }));
+        TapArea* chip = makeMemberContainer(config, member, chosen(id),
+                                            {.onTap = _choosing([tap, id] { tap(id); }), .feedback = false});
         chip->setObjectName(section + QLatin1Char(':') + QString::number(id));
         layout->addWidget(chip, 0, Qt::AlignVCenter);
     }
@@ -547,8 +552,12 @@ void StatisticsFilterPage::rebuild() {
     kindRow->setContentsMargins(0, 0, 0, 0);
     kindRow->setSpacing(0);
     for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
-        QWidget* item = buildChargeKindItem(kind, _form.chargeKind() == kind, {}, kind == ChargeKind::expense ? 12 : 0);
-        kindRow->addWidget(_tappable(QStringLiteral("kind"), enumName(kind), item, [this, kind] { _form.tapKind(kind); }));
+        // The kind chip is a button: it takes the click and the keys itself, so the choice is its own.
+        QWidget* item = buildChargeKindItem(kind, _form.chargeKind() == kind,
+                                            _choosing([this, kind] { _form.tapKind(kind); }),
+                                            kind == ChargeKind::expense ? 12 : 0);
+        item->setObjectName(QStringLiteral("kind:") + enumName(kind));
+        kindRow->addWidget(item);
     }
     column->addWidget(_sectionLabel(S::of(this)->chargeCategory(), kinds));
     column->addWidget(_categories());

@@ -85,8 +85,8 @@ private:
     // The plus button of a section, named "add:<section>".
     QWidget* _addButton(const QString& section, std::function<void()> onTap);
     QWidget* _tappable(const QString& section, const QString& key, QWidget* chip, std::function<void()> tap);
-    // The actions of a chip whose tap changes the form: `tap`, then the sections built again.
-    TapArea::Options _choosing(std::function<void()> tap);
+    // The action of a chip whose tap changes the form: `tap`, then the sections built again.
+    std::function<void()> _choosing(std::function<void()> tap);
     void _splitHeight();
 
     std::shared_ptr<ChatRoom> _room;

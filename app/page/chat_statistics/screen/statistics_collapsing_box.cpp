@@ -13,7 +13,7 @@ StatisticsCollapsingBox::StatisticsCollapsingBox(QWidget* content, QWidget* pare
     _place();
 }
 
-// Departure: sized by its content, as a fixed 190 would cut the header's last line once its texts grow.
+// Departure: sized by its content, not a fixed 190: a fixed height cuts the header's last line once its texts grow.
 int StatisticsCollapsingBox::range() const {
     const int width = this->width() > 0 ? this->width() : _content->sizeHint().width();
     return _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();

@@ -9,6 +9,7 @@
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/fitted_text.h"
+#include "common/ui/style/key_place.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/common_widget.h"
@@ -23,12 +24,15 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // One total: white label over the amount on a rounded box of the total's colour; the amount
 // shrinks until it fits on one line (fitted when the amount, the font or the width changes).
@@ -193,6 +197,7 @@ StatisticsHeader::StatisticsHeader(ChargeOverviewController* controller, Options
         segment->setFlat(true);
         segment->setCursor(Qt::PointingHandCursor);
         segment->setMinimumHeight(32);
+        segment->installEventFilter(this);
         _types->addButton(segment, i);
         _typeRow->addWidget(segment, 1);
     }
@@ -347,6 +352,14 @@ void StatisticsHeader::refresh() {
     _wrapFilter(badge > 0 ? QString::number(badge) : QString());
 
     const auto& types = _controller->statisticsRangeTypes;
+    // The strip is one Tab stop: the segment the keys are on, else the selected one.
+    int stop = int(types.indexOf(_controller->rangeType()));
+    for (int i = 0; i < types.size(); ++i) {
+        if (window()->focusWidget() == _types->button(i)) {
+            stop = i;
+        }
+    }
+    _makeTypeStop(std::max(stop, 0));
     for (int i = 0; i < types.size(); ++i) {
         QAbstractButton* segment = _types->button(i);
         const bool selected = types[i] == _controller->rangeType();
@@ -378,6 +391,12 @@ void StatisticsHeader::_wrapFilter(const QString& badge) {
     if ((holder != nullptr ? holder->text() : QString()) == badge) {
         return;
     }
+    // Moved into or out of its badge, the button is hidden for a moment: with the keys it would pass
+    // them on to the next control (a filter submitted from the sheet gave them to the first segment).
+    const bool hadKeys = window()->focusWidget() == _filter;
+    if (hadKeys) {
+        _filter->clearFocus();
+    }
     _filterSlot->removeWidget(_filterBox);
     if (holder != nullptr) {
         _filter->setParent(this);
@@ -386,6 +405,12 @@ void StatisticsHeader::_wrapFilter(const QString& badge) {
     _filterBox = wrapBadge(_filter, !badge.isEmpty(), badge);
     _filterSlot->addWidget(_filterBox);
     _filter->show();
+    // A new badge comes last into the window's Tab order; the button keeps its place after the range's
+    // buttons.
+    setTabOrder(_today, _filter);
+    if (hadKeys) {
+        KeyPlace::giveKeysTo(_filter);
+    }
 }
 
 void StatisticsHeader::changeEvent(QEvent* event) {
@@ -393,6 +418,60 @@ void StatisticsHeader::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) {
         refresh();
     }
+}
+
+void StatisticsHeader::_makeTypeStop(int index) {
+    for (QAbstractButton* segment : _types->buttons()) {
+        segment->setFocusPolicy(_types->id(segment) == index ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+bool StatisticsHeader::eventFilter(QObject* watched, QEvent* event) {
+    auto* segment = qobject_cast<QAbstractButton*>(watched);
+    const int index = segment != nullptr ? _types->id(segment) : -1;
+    if (index < 0) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        _makeTypeStop(index);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    const auto& types = _controller->statisticsRangeTypes;
+    int to = index;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        to = index - 1;
+        break;
+    case Qt::Key_Right:
+        to = index + 1;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = int(types.size()) - 1;
+        break;
+    default:
+        return false;
+    }
+    if (to >= 0 && to < types.size() && to != index) {
+        _makeTypeStop(to);
+        KeyPlace::giveKeysTo(_types->button(to));
+        // The arrows choose as they go, as a tab bar's do; the custom range is chosen by Enter or
+        // Space alone, as choosing it opens its date sheet.
+        if (types[to] != StatisticsRangeType::custom) {
+            _chooseType(to);
+        }
+    }
+    // The arrows stay in the strip, also at its ends.
+    return true;
 }
 
 void StatisticsHeader::_reload() {

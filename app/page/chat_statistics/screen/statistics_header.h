@@ -58,10 +58,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The range strip's keys: its segments are one Tab stop, the arrows move among them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _pickRange();
     void _chooseType(int index);
+    // Makes segment `index` the strip's one Tab stop.
+    void _makeTypeStop(int index);
     void _reload();
     // Puts the filter button into a badge showing `badge`, or alone when it is empty.
     void _wrapFilter(const QString& badge);

@@ -98,7 +98,8 @@ CurrencyExchangeRow::CurrencyExchangeRow(Currency currency, std::function<void()
     symbol->setObjectName(QStringLiteral("currencySymbol"));
     symbol->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ext.f_15_black06().applyTo(symbol);
-    // A symbol no installed font can draw would show as an empty box: the code stands in for it.
+    // Departure: the code when no installed font can draw the symbol, not the symbol: it would show as an
+    // empty box.
     symbol->setText(currencyPickerDrawable(_currency.symbol(), symbol->font()) ? _currency.symbol() : _currency.code());
     right->addWidget(symbol);
     if (_options.showExchangeRate) {

@@ -8,13 +8,18 @@
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/ui/style/focus_ring.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/config/app_global_vars_base.h"
 #include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -291,8 +296,9 @@ TEST_F(CategoryPagesTest, FieldsStopAtTheirLimitsAndCountWhatIsTyped) {
     EXPECT_EQ(counters, (QStringList{QStringLiteral("8/8"), QStringLiteral("4/4")}));
 }
 
-// Either category editor opens with its name field focused: typing goes in at once.
-TEST_F(CategoryPagesTest, TheCategoryEditorsTakeTheKeyboardAsTheyOpen) {
+// The sub-category editor opens with its name field focused: typing goes in at once. The big
+// category's editor leaves its name unfocused (the keys wait on the page), and Tab reaches it.
+TEST_F(CategoryPagesTest, OnlyTheSubCategoryEditorTakesTheKeyboardAsItOpens) {
     QApplication::setActiveWindow(&window.window());
     const CategoryEditorPage::Args args{world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense};
     for (const bool big : {false, true}) {
@@ -304,9 +310,21 @@ TEST_F(CategoryPagesTest, TheCategoryEditorsTakeTheKeyboardAsTheyOpen) {
         }, false));
         settle();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(QApplication::focusWidget(), page->nameField());
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cat"));
-        EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
+        KeyboardUser keys(window.window());
+        keys.type(QStringLiteral("Cat"));
+        if (big) {
+            EXPECT_NE(QApplication::focusWidget(), page->nameField());
+            EXPECT_TRUE(page->nameField()->text().isEmpty());
+            for (int i = 0; i < 5 && QApplication::focusWidget() != page->nameField(); ++i) {
+                keys.press(Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), page->nameField());
+            keys.type(QStringLiteral("Pet"));
+            EXPECT_EQ(page->nameField()->text(), QStringLiteral("Pet"));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), page->nameField());
+            EXPECT_EQ(page->nameField()->text(), QStringLiteral("Cat"));
+        }
         window.stack()->pop();
         settle();
     }
@@ -362,6 +380,72 @@ TEST_F(CategoryPagesTest, TheEditorsIconsAreChosenByTheKeys) {
     ASSERT_EQ(added.size(), 1U);
     EXPECT_EQ(added[0].at("categoryName"), "Cat");
     EXPECT_EQ(added[0].at("iconId").get<qint64>(), moved);
+}
+
+// Opened while the server cannot be reached, an editor says that the icons could not load and offers
+// to load them again; Confirm names that failure rather than asking for an icon. The icons come with
+// the reload, or by themselves once the network is back.
+TEST_F(CategoryPagesTest, IconsThatCouldNotLoadAreToldAndComeOnceTheNetworkIsBack) {
+    const ChargeResponseCategoryItem big = info().expenseList.at(0);
+    const int port = world.server.port();
+    QPointer<EditCategoryPage> page;
+    const auto until = [](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    };
+    const auto openEditor = [&] {
+        page = nullptr;
+        window.stack()->push(new PageRoute(RouteKind::page, QStringLiteral("/editor"), {}, [&]() -> QWidget* {
+            return page = new EditCategoryPage(services(), {world.home, -1, -1, {}, {}, *big.categoryId(),
+                                                            text(big.categoryName()), text(big.iconUrl()), ChargeKind::expense},
+                                               nullptr);
+        }, false));
+        return until([&] { return !page.isNull(); });
+    };
+    const auto failure = [](EditCategoryPage* page) {
+        return page->findChild<EmptyView*>(QStringLiteral("categoryIconsFailure"));
+    };
+    const auto failureShown = [&](EditCategoryPage* page) { return failure(page) != nullptr && failure(page)->isVisible(); };
+
+    world.server.stop();
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(until([&] { return failureShown(page); }));
+    EXPECT_EQ(failure(page)->text(), QStringLiteral("网络异常，请点击重新加载或检查网络"));
+    EXPECT_TRUE(page->icons()->kinds().isEmpty());
+    QTest::keyClicks(page->nameField(), QStringLiteral("Cat"));
+    toasts->shown.clear();
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !toasts->texts().empty(); }));
+    EXPECT_NE(toasts->texts().back(), QStringLiteral("请选择一个图标"));
+    EXPECT_TRUE(toasts->texts().back().contains(QStringLiteral("网络"))) << toasts->texts().back().toStdString();
+
+    // The reload, with the server back: the icons come, and one of them makes the new category.
+    ASSERT_TRUE(world.server.start(port));
+    QTest::mouseClick(failure(page)->reloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !page->icons()->kinds().isEmpty(); }));
+    EXPECT_FALSE(failureShown(page));
+    const qint64 icon = (*page->icons()->kinds().front().iconDetailVOList().begin()).iconId().value_or(-1);
+    QTest::mouseClick(page->icons(), Qt::LeftButton, {}, page->icons()->iconRect(icon).center());
+    ASSERT_EQ(page->icons()->chosen(), icon);
+    QTest::mouseClick(page->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return !sent("/accounting/category/add").empty(); }));
+    EXPECT_EQ(sent("/accounting/category/add").front().at("iconId").get<qint64>(), icon);
+    // Added: the editor goes back.
+    ASSERT_TRUE(until([&] { return page.isNull(); }));
+
+    // Opened during another cut: the icons come by themselves once the network is back.
+    world.server.stop();
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(until([&] { return failureShown(page); }));
+    ASSERT_TRUE(world.server.start(port));
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    EXPECT_TRUE(until([&] { return !page->icons()->kinds().isEmpty(); }));
+    EXPECT_FALSE(failureShown(page));
 }
 
 TEST_F(CategoryPagesTest, AddableKindsFollowNamesThatOccurOnce) {
@@ -421,20 +505,40 @@ protected:
     CategoryPicturesTest() { LookGrabs::setUp(); }
     ~CategoryPicturesTest() override { LookGrabs::tearDown(); }
 
-    // The page `make` builds in a phone-sized window (which holds the catalogue), its pictures
-    // loaded, grabbed into `look`; `check` looks at it before the window goes.
+    // The page `make` builds in a phone-sized window (which holds the catalogue), once it has what
+    // it loads (`loaded`) and its pictures, grabbed into `look`; `check` looks at it before the
+    // window goes.
     static void shot(Look& look, const std::function<QWidget*(QWidget* parent)>& make,
-                     const std::function<void()>& check) {
+                     const std::function<bool(QWidget* page)>& loaded, const std::function<void()>& check) {
         QWidget frame;
         S::provide(&frame, S::current());
         frame.resize(390, 760);
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(make(&frame));
+        QWidget* page = make(&frame);
+        layout->addWidget(page);
         frame.show();
-        QTest::qWait(400);
+        QElapsedTimer waited;
+        waited.start();
+        while (!loaded(page) && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ASSERT_TRUE(loaded(page)) << look.file().toStdString();
+        ASSERT_TRUE(picturesArrived(&frame)) << look.file().toStdString();
         look.grab(&frame);
         check();
+    }
+    // What each page loads: the ledger's blocks, the icon catalogue, rows with their icons, the
+    // system categories left to add (or none).
+    static bool showsBlocks(QWidget* page) { return !page->findChildren<QWidget*>(QStringLiteral("categoryBlock")).isEmpty(); }
+    static bool showsCatalogue(QWidget* page) {
+        auto* editor = qobject_cast<CategoryEditorPage*>(page);
+        return editor != nullptr && !editor->icons()->kinds().isEmpty();
+    }
+    static bool showsPictures(QWidget* page) { return !page->findChildren<UrlImage*>().isEmpty(); }
+    static bool showsSystemCategories(QWidget* page) {
+        return page->findChild<EmptyView*>() != nullptr ||
+               !page->findChildren<QWidget*>(QStringLiteral("systemCategoryCard")).isEmpty();
     }
 
     // The server's Chinese name in Chinese, the English word of the system category's key in English.
@@ -454,6 +558,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("settings"), [&](Look& look) {
         shot(
             look, [&](QWidget* parent) { return new ClassificationSettingsPage(services(), world.home, parent); },
+            showsBlocks,
             [&] {
                 look.showsTexts({s()->chargeCategories(), s()->categoryAddBig()});
                 // A system category in the interface language, as the room names it.
@@ -489,6 +594,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
                                             ChargeKind::expense},
                                            parent);
             },
+            showsCatalogue,
             [&] {
                 look.showsTexts({s()->categoryEditBigTitle(), s()->categoryConfirm(), text(big.categoryName())});
                 look.nothingClipped();
@@ -509,6 +615,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
                                              ChargeKind::expense},
                                             parent);
             },
+            showsCatalogue,
             [&] {
                 look.showsTexts({s()->categoryNewSmallTitle(), s()->categoryConfirm()});
                 look.nothingClipped();
@@ -520,6 +627,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
             [&](QWidget* parent) {
                 return new CategorySortPage(services(), {world.home, ChargeKind::expense, {}, 0}, parent);
             },
+            showsPictures,
             [&] {
                 look.showsTexts({s()->categorySortTitle(), shownName(look, big)});
                 look.nothingClipped();
@@ -529,6 +637,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
         shot(
             look,
             [&](QWidget* parent) { return new AddLedgerClassificationPage(services(), world.home, ChargeKind::income, parent); },
+            showsSystemCategories,
             [&] {
                 look.showsTexts({s()->categoryAddSystemTitle(), s()->sortSave(), s()->categoryAddCustom()});
                 look.nothingClipped();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,30 @@ TEST_F(ChangeLogViewTest, ExpandingAllShowsEveryDifferenceAndTheToggleCollapsesT
     view.toggleAll();
     EXPECT_TRUE(view.blocks().isEmpty());
     EXPECT_TRUE(view.expandedIds().isEmpty());
+}
+
+// Only the header's icon, at its right end, toggles every entry; a tap on its title does nothing.
+TEST_F(ChangeLogViewTest, OnlyTheHeadersIconTogglesEveryEntry) {
+    ChargeChangeLogView view(chip);
+    view.setEntries(threeVersions(), ChargeKind::expense);
+    view.resize(420, view.sizeHint().height());
+    view.show();
+    QCoreApplication::processEvents();
+    const auto tapHeader = [&](bool onTheIcon) {
+        QWidget* header = view.header();
+        ASSERT_NE(header, nullptr);
+        // What lies under the pointer there takes the click, and hands it up as widgets do.
+        const QPoint at(onTheIcon ? header->width() - 10 : 20, header->height() / 2);
+        QWidget* under = header->childAt(at) != nullptr ? header->childAt(at) : header;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(header, at));
+        QCoreApplication::processEvents();
+    };
+    tapHeader(false);
+    EXPECT_TRUE(view.blocks().isEmpty());
+    EXPECT_FALSE(view.allExpanded());
+    tapHeader(true);
+    EXPECT_EQ(view.blocks().size(), 2);
+    EXPECT_TRUE(view.allExpanded());
 }
 
 TEST_F(ChangeLogViewTest, OneTitleExpandsItsOwnBlockAndAReloadKeepsIt) {

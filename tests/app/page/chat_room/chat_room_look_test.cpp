@@ -24,7 +24,8 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
     LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room"), [&](Look& look) {
         const int theme = look.dark() ? 1 : 0;
         auto page = makePageWithOwnBar(QSize(520, 900));
-        flushEvents();
+        // The cards' category icons arrive from the server.
+        ASSERT_TRUE(picturesOf(*page)) << look.file().toStdString();
         look.grab(page.get());
         showsTheRoomsFrame(look, *page);
         RowLook rows = shownRows(look, *page);
@@ -112,8 +113,8 @@ TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
         const int theme = look.dark() ? 1 : 0;
         auto page = makePage(world.home);
         page->resize(520, 760);
-        spinMs(300);  // the picture arrives from the server
-        flushEvents();
+        // The picture arrives from the server.
+        ASSERT_TRUE(picturesOf(*page)) << look.file().toStdString();
         look.grab(page.get());
         // The picture covers the list, centred, behind the rows.
         QWidget* viewport = page->listView()->viewport();
@@ -149,8 +150,8 @@ TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
         QTest::keyClick(bar->panel()->calculator(), Qt::Key_Delete);  // the ledger keeps its entry
         QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5+3"));
         EXPECT_EQ(bar->controller().chargeMoney(), Money::fromUnits(1550, 2));
-        spinMs(300);  // the category pictures arrive from the server
-        flushEvents();
+        // The category pictures arrive from the server.
+        ASSERT_TRUE(picturesOf(*page)) << look.file().toStdString();
         look.grab(page.get());
         showsTheRoomsFrame(look, *page);
         // The panel stands whole under the list, which keeps the newest messages in view above it.

@@ -61,9 +61,9 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
                 world.server.messagesOf(world.home).front().value("status", 1) != 1);
 }
 
-// A delete or recall the server refuses keeps the message; the menu tells the server's words in one
-// toast, with nothing after it that would hide it.
-TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
+// A delete or recall the server refuses keeps the message; the menu tells the server's words, and a
+// delete adds "Operator failed" after them.
+TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreTold) {
     RoomLanguage english(QStringLiteral("en"));
     auto page = makePage(world.home);
     ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("keep me"))));
@@ -83,7 +83,8 @@ TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
     };
     world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
     choose(OperationEnum::delete_, "/api/chat/message/delete");
-    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("[40000]: refused")});
+    EXPECT_EQ(client->toasts->texts(),
+              (std::vector<QString>{QStringLiteral("[40000]: refused"), QStringLiteral("Operator failed")}));
     EXPECT_EQ(page->listView()->rowCount(), 2);
 
     client->toasts->shown.clear();

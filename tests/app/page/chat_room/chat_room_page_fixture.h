@@ -37,6 +37,7 @@
 #include "tests/server/server_catalogue.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/stack_window.h"
 
 #include "app/page/chat_room/input/input_text_edit.h"
@@ -171,6 +172,12 @@ struct ChatRoomPageTest : ::testing::Test {
         return row;
     }
     static ChatInputBar* ownBar(const ChatRoomPage& page) { return page.inputBarSlot()->findChild<ChatInputBar*>(); }
+    // Runs the event loop until the page's pictures have arrived: the list's (the background and the
+    // rows' icons, asked for by drawing it) and the picture views of the bar and its panel.
+    static bool picturesOf(ChatRoomPage& page) {
+        page.listView()->viewport()->repaint();
+        return picturesArrived(&page, [&page] { return page.listView()->images().loading(); });
+    }
     void loadCategories() {
         const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
         ASSERT_TRUE(categories.status() && categories.data());

@@ -3,6 +3,8 @@
 // room tells.
 
 #include "tests/app/page/chat_room/chat_room_page_fixture.h"
+#include "app/page/chat_room/chat_statistics_bar.h"
+#include "app/page/widgets/statistics_row_layout.h"
 #include "common/utils/datetime/date_time_util.h"
 
 using namespace chat_room_page_test;
@@ -108,6 +110,16 @@ TEST_F(ChatRoomPageTest, AListShorterThanItsWindowLoadsOlderPagesByItself) {
     EXPECT_EQ(page->listView()->pixels(), 0);
 }
 
+// The totals line under the room's bar keeps 43 px off each half: the income starts that much
+// nearer the expense than half the line would put it.
+TEST_F(ChatRoomPageTest, TheRoomsTotalsKeepASideMarginOf43) {
+    auto page = makePage(world.home, std::nullopt, QSize(900, 800));
+    const StatisticsRowLayout* row = page->statisticsBar()->row();
+    ASSERT_NE(row, nullptr);
+    const double available = row->width() - StatisticsRowLayout::kLeftPadding - ChatStatisticsBar::kButtonSize;
+    EXPECT_DOUBLE_EQ(row->sideWidth(), (available - 2 * 43) / 2);
+}
+
 TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {
     auto page = makePage(999);
     EXPECT_EQ(page->roomController(), nullptr);
@@ -162,10 +174,9 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
     const QColor plain = corner();
     const QColor picture(30, 120, 200);  // the colour of the picked picture
     ASSERT_NE(plain, picture);
+    // Drawn once the picture has arrived (or it has none).
     const auto drawnWithin = [&](const QColor& wanted) {
-        for (int round = 0; round < 200 && corner() != wanted; ++round) {
-            QTest::qWait(10);
-        }
+        EXPECT_TRUE(picturesOf(*page));
         return corner() == wanted;
     };
 

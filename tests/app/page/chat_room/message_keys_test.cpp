@@ -169,40 +169,56 @@ TEST_F(MessageKeysTest, EnterOnAChargeOpensItsDetailAndTheMenuKeyItsMenuWhichEsc
     EXPECT_TRUE(waitUntil([&] { return opened.contains(QStringLiteral("edit:") + guid); }));
 }
 
-TEST_F(MessageKeysTest, TheUsersOwnRecentTextIsRecalledByTheKeys) {
+// The user's own recent text recalled, then another deleted, by the keys: the keys stay on a message
+// with the ring on it, not on the whole list: the one now in its place (the recall's notice, whose
+// Enter edits the text again as the notice's link does), or the neighbour of the deleted one.
+TEST_F(MessageKeysTest, AfterARecallOrADeleteByTheKeysTheyStayOnAMessage) {
     RoomLanguage english(QStringLiteral("en"));
     seedTexts(2);
     StackWindow window(QSize(420, 800));
     ChatRoomPage* page = openRoom(window);
     ASSERT_NE(page, nullptr);
     ChatMessageListView* list = page->listView();
-    ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("take it back"))));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     KeyboardUser keys(window.window());
+    const auto chooseFromTheMenu = [&](const QString& text, const QString& entry, const char* path) {
+        ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, text)));
+        ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+        QApplication::setActiveWindow(&window.window());
+        ASSERT_TRUE(waitUntil([&] { return keys.focus() == list; }));
+        keys.press(Qt::Key_End);
+        ASSERT_EQ(list->currentIndex(), 1);
+        ASSERT_EQ(list->messageAt(1)->text(), text);
+        const QString sent = list->currentGuid();
+        keys.press(Qt::Key_Menu);
+        MessageMenuPanel* panel = currentMessageMenuPanel();
+        ASSERT_NE(panel, nullptr);
+        const QStringList entries = titles(panel);
+        ASSERT_TRUE(entries.contains(entry)) << entries.join(QLatin1Char(' ')).toStdString();
+        while (entries.at(panel->currentCell()) != entry) {
+            const int was = panel->currentCell();
+            keys.press(Qt::Key_Tab);
+            ASSERT_NE(panel->currentCell(), was);
+        }
+        const std::size_t before = world.server.http().requestsTo(path).size();
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return world.server.http().requestsTo(path).size() > before; }));
+        ASSERT_TRUE(waitUntil([&] { return list->rowCount() > 1 && list->messageAt(1)->guid() != sent; }));
+        ASSERT_TRUE(waitUntil([&] { return list->currentIndex() > 0; })) << entry.toStdString() << ": the keys are on no message";
+        QApplication::setActiveWindow(&window.window());
+        ASSERT_TRUE(waitUntil([&] { return keys.focus() == list; }));
+        EXPECT_TRUE(list->showsRing()) << entry.toStdString();
+    };
 
-    keys.press(Qt::Key_End);
-    ASSERT_EQ(list->currentIndex(), 1);
-    const QString guid = list->currentGuid();
-    keys.press(Qt::Key_Menu);
-    MessageMenuPanel* panel = currentMessageMenuPanel();
-    ASSERT_NE(panel, nullptr);
-    const QStringList entries = titles(panel);
-    ASSERT_TRUE(entries.contains(QStringLiteral("Recall"))) << entries.join(QLatin1Char(' ')).toStdString();
-    while (entries.at(panel->currentCell()) != QStringLiteral("Recall")) {
-        const int was = panel->currentCell();
-        keys.press(Qt::Key_Tab);
-        ASSERT_NE(panel->currentCell(), was);
-    }
-    keys.press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !world.server.http().requestsTo("/api/chat/message/recall").empty(); }));
-    // The text went, and with it the current message; the keys go on at the newest row, its notice,
-    // whose Enter edits the text again as the notice's link does.
-    ASSERT_TRUE(waitUntil([&] { return list->currentIndex() == -1 && list->currentGuid().isEmpty(); }));
-    keys.press(Qt::Key_Down);
+    chooseFromTheMenu(QStringLiteral("take it back"), QStringLiteral("Recall"), "/api/chat/message/recall");
     ASSERT_EQ(list->currentIndex(), 1);
     ASSERT_EQ(list->messageAt(1)->messageType(), ChatMessageType::statusRecalled);
     keys.press(Qt::Key_Return);
     EXPECT_TRUE(bars.back()->calls.contains(QStringLiteral("edit:take it back"))) << bars.back()->calls.join(QLatin1Char(' ')).toStdString();
+
+    // A delete: the keys go to the message that came after it in the list, the recall's notice.
+    chooseFromTheMenu(QStringLiteral("delete me"), QStringLiteral("Delete"), "/api/chat/message/delete");
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(list->messageAt(1)->messageType(), ChatMessageType::statusRecalled);
 }
 
 // The ring on the current message, a charge card, shows in both languages and themes.
@@ -231,6 +247,44 @@ TEST_F(MessageKeysTest, TheRingOnTheCurrentMessageLooksInBothLanguagesAndThemes)
         look.grab(page.get());
         // The ring's left edge, halfway down the card, in the highlight colour.
         const QRectF ring = list->ringBox(charge).translated(list->rowRect(charge).topLeft());
+        const QPoint edge = list->viewport()->mapTo(page.get(), QPoint(int(ring.left()) + 1, int(ring.center().y())));
+        look.hasColourAt(edge, list->palette().color(QPalette::Highlight), 40);
+        page->closeFamily();
+    });
+    LookGrabs::tearDown();
+}
+
+// The ring after a recall by the keys: on the recall's notice, in both languages and themes.
+TEST_F(MessageKeysTest, TheRingAfterARecallLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    seedTexts(3);
+    LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_keys_after_recall"), [&](Look& look) {
+        auto page = makePageWithOwnBar(QSize(520, 700));
+        ChatMessageListView* list = page->listView();
+        ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("take it back"))));
+        ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+        QApplication::setActiveWindow(page.get());
+        list->setFocus(Qt::TabFocusReason);
+        KeyboardUser keys(*page);
+        keys.press(Qt::Key_End);
+        const QString sent = list->currentGuid();
+        keys.press(Qt::Key_Menu);
+        MessageMenuPanel* panel = currentMessageMenuPanel();
+        ASSERT_NE(panel, nullptr) << look.file().toStdString();
+        while (panel->items().at(panel->currentCell()).operation != OperationEnum::recall) {
+            const int was = panel->currentCell();
+            keys.press(Qt::Key_Tab);
+            ASSERT_NE(panel->currentCell(), was) << look.file().toStdString();
+        }
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return list->currentIndex() == 1 && list->currentGuid() != sent &&
+                   list->messageAt(1)->messageType() == ChatMessageType::statusRecalled;
+        })) << look.file().toStdString();
+        QApplication::setActiveWindow(page.get());
+        ASSERT_TRUE(waitUntil([&] { return list->showsRing(); })) << look.file().toStdString();
+        look.grab(page.get());
+        const QRectF ring = list->ringBox(1).translated(list->rowRect(1).topLeft());
         const QPoint edge = list->viewport()->mapTo(page.get(), QPoint(int(ring.left()) + 1, int(ring.center().y())));
         look.hasColourAt(edge, list->palette().color(QPalette::Highlight), 40);
         page->closeFamily();

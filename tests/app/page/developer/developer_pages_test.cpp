@@ -6,6 +6,8 @@
 #include "app/page/developer/privacy_screen_page.h"
 #include "app/page/developer/test_pages.h"
 #include "app/page/widgets/animated_decorations.h"
+#include "common/ui/date_range/data_select_result.h"
+#include "common/utils/operation/operation_value.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/page/developer/developer_pages_fixture.h"
 #include "tests/support/log_scope.h"
@@ -155,6 +157,58 @@ TEST_F(DeveloperPagesTest, EachDatePickerToastsItsAnswerAlsoWhenClosedWithoutACh
         EXPECT_EQ(toasts->shown.back().kind, ToastKind::success);
         EXPECT_EQ(toolbox()->date(), before);
     }
+}
+
+// Only the calendar's chosen day becomes the date; "公共" and "时间" show their answer and keep it.
+TEST_F(DeveloperPagesTest, OnlyTheCalendarsChosenDayBecomesTheDate) {
+    ScriptedDialogs dialogs;
+    ScopedRecordingToast toasts;
+    const QDateTime chosen(QDate(2021, 6, 7), QTime(8, 0));
+    const struct {
+        const char* button;
+        bool setsDate;
+    } cases[] = {{"公共", false}, {"时间", false}, {"历", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const std::optional<QDateTime> before = toolbox()->date();
+        ASSERT_NE(before, chosen);
+        const OperationValue<DataSelectResult> answer{OperationEnum::submit, DataSelectResult([&](auto& b) {
+                                                          b.tab() = DateSelectTab::calendar;
+                                                          b.start() = chosen;
+                                                          b.end() = chosen;
+                                                      })};
+        dialogs.answer(ScriptedDialogs::Kind::bottom, QVariant::fromValue(answer));
+        const std::size_t shown = toasts->shown.size();
+        toolbox()->button(QStringLiteral("日期选择:"), QString::fromUtf8(c.button))->click();
+        waitFor(2000, [&] { return toasts->shown.size() > shown; });
+        ASSERT_EQ(toasts->shown.size(), shown + 1);
+        EXPECT_EQ(toasts->shown.back().kind, ToastKind::success);
+        EXPECT_EQ(toolbox()->date(), c.setsDate ? std::optional<QDateTime>(chosen) : before);
+    }
+}
+
+// The icon demo is followed by a success toast of its answer (it answers nothing); the currency and
+// time-zone dialogs log their answers, also an empty one.
+TEST_F(DeveloperPagesTest, TheIconDemoToastsAndTheCurrencyAndTimeZoneDialogsLogTheirAnswers) {
+    ScriptedDialogs dialogs;
+    ScopedRecordingToast toasts;
+    LogScope logs;
+    toolbox()->button(QStringLiteral("icon选择:"), S::current()->devMethodOne())->click();
+    waitFor(2000, [&] { return !toasts->shown.empty(); });
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown.back().text, QStringLiteral("null"));
+    EXPECT_EQ(toasts->shown.back().kind, ToastKind::success);
+
+    backToToolbox();
+    toolbox()->button(QStringLiteral("汇率"), QStringLiteral("Dialog"))->click();
+    backToToolbox();
+    toolbox()->button(QStringLiteral("timezone"), QStringLiteral("Dialog"))->click();
+    const auto logged = [](const QString& line) {
+        return LogScope::lines().filter(line).size() == 1;
+    };
+    waitFor(2000, [&] { return logged(QStringLiteral("LocalTestPage time zone: null")); });
+    EXPECT_TRUE(logged(QStringLiteral("d: LocalTestPage currency: null"))) << LogScope::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged(QStringLiteral("d: LocalTestPage time zone: null"))) << LogScope::lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(LocalTestPageRules, TheCurrencyDialogKeepsTheCodeWithoutAChoice) {

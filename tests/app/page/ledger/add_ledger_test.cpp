@@ -2,6 +2,10 @@
 
 #include "common/ui/views/elided_label.h"
 #include "tests/support/registry_context.h"
+#include "app/page/chat_room/input/chat_charge_category.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
@@ -219,6 +223,72 @@ TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     const Json body = lastBody("/family/create");
     EXPECT_TRUE(body["atId"].is_null());
     EXPECT_EQ(body["categoryIds"], Json::array({order[0], order[1], order[2]}));
+}
+
+// A ledger made of chosen big categories starts with the small ones each card showed under its name,
+// so the charge panel of its room, where it lands, offers them to book a charge on.
+TEST_F(AddLedgerTest, ALedgerOfChosenCategoriesHasTheirSmallCategoriesInItsChargePanel) {
+    signInNewUser();
+    AddLedgerPage* page = openCustomized(QStringLiteral("Own"));
+    auto* select = shown<SelectLedgerClassificationPage>();
+    ASSERT_NE(select, nullptr);
+    settle([&] { return !select->expenses().isEmpty(); });
+    const auto smallNames = [](const ChargeResponseCategoryItem& big) {
+        QStringList names;
+        if (const auto& smalls = big.children()) {
+            for (const auto& small : *smalls) {
+                names << small.categoryName().value_or(QString());
+            }
+        }
+        return names;
+    };
+    const ChargeResponseCategoryItem expense = select->expenses().at(0);
+    const ChargeResponseCategoryItem income = select->incomes().at(0);
+    ASSERT_FALSE(smallNames(expense).isEmpty());
+    ASSERT_FALSE(smallNames(income).isEmpty());
+    const auto card = [&] {
+        const auto cards = select->findChildren<LedgerChoiceCard*>();
+        return cards.isEmpty() ? nullptr : cards.front();
+    };
+    tapOn(card());
+    tapOn(select->findChild<QPushButton*>(QStringLiteral("classificationTab_income")));
+    tapOn(card());
+    ASSERT_EQ(select->chosenIds(), QList<qint64>({*expense.categoryId(), *income.categoryId()}));
+    tapOn(select->findChild<QWidget*>(QStringLiteral("classificationSave")));
+    settle([&] { return shown<AddLedgerPage>() == page; });
+    ASSERT_EQ(page->categoryIds().size(), 2);
+    tapOn(page->findChild<QWidget*>(QStringLiteral("addLedgerConfirm")));
+    ChatInputBar* bar = nullptr;
+    settle([&] {
+        bar = window->window().findChild<ChatInputBar*>();
+        return bar != nullptr && bar->isVisible();
+    });
+    ASSERT_NE(bar, nullptr);
+
+    // Stored with their small categories, in the order the cards listed them.
+    const qint64 familyId = families->activeFamilyId().value_or(0);
+    const auto stored = world.server.edit([familyId](qbtest::ServerState& s) {
+        QStringList names;
+        for (const auto& category : s.ledgers.at(familyId).categories) {
+            names << QString::fromStdString(category.name);
+        }
+        return names;
+    });
+    for (const QString& name : smallNames(expense) + smallNames(income)) {
+        EXPECT_TRUE(stored.contains(name)) << name.toStdString();
+    }
+
+    // The charge panel's grid offers the expense side's small categories.
+    tapOn(bar->chargeButton());
+    QStringList grid;
+    settle([&] {
+        grid.clear();
+        for (CategoryCell* cell : bar->panel()->categoryGrid()->cells()) {
+            grid << cell->category().categoryName().value_or(QString());
+        }
+        return !grid.isEmpty();
+    });
+    EXPECT_EQ(grid, smallNames(expense));
 }
 
 // Customized with nothing chosen on the selection page: the empty list is sent, and the ledger starts

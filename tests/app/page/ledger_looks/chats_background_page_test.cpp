@@ -2,7 +2,7 @@
 
 #include "app/core/controller/common_controller.h"
 #include "tests/app/page/ledger/ledger_world.h"
-#include "tests/app/page/ledger_looks/looks_pictures.h"
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/look_grabs.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -87,7 +87,7 @@ TEST_F(ChatsBackgroundTest, AnUnknownLedgerShowsNothingAndKeepsNothing) {
     EXPECT_TRUE(page->previewUrl().isEmpty());
 }
 
-// The upload's failure is told once, with the picture's name and the server's words; the
+// The upload's failure is told in the server's words, then in a toast that names the picture; the
 // background stays.
 TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBackground) {
     auto* page = openPage(world.home);
@@ -96,7 +96,7 @@ TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBac
     dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10)));
     tapOn(page->chooseButton());
     settle([&] { return !toasts().empty(); });
-    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("图片bg.png上传失败[满了]")});
+    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("[40010]: 满了"), QStringLiteral("图片bg.png上传失败[满了]")}));
     EXPECT_TRUE(page->previewUrl().isEmpty());
     EXPECT_EQ(background(world.home), std::nullopt);
 }
@@ -109,8 +109,8 @@ TEST_F(ChatsBackgroundTest, Pictures) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* page = openPage(world.home);
         settle([] { return true; });
-        letPicturesArrive(800);
         (void)page;
+        ASSERT_TRUE(picturesArrived(&window->window())) << look.file().toStdString();
         look.grab(&window->window());
         look.showsTexts({S::current()->accountChatsBackgroud(), S::current()->chatsBackgroundClear(),
                          S::current()->familyChooseImage()});

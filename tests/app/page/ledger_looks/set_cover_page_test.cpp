@@ -7,7 +7,7 @@
 #include "app/page/home/tab_home_page.h"
 #include "common/ui/views/thin_scroll_bar.h"
 #include "tests/app/page/ledger/ledger_world.h"
-#include "tests/app/page/ledger_looks/looks_pictures.h"
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/look_grabs.h"
 
 #include <QScrollArea>
@@ -248,8 +248,8 @@ TEST_F(SetCoverTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("set_cover"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* page = openCover(coverUrl(2), pendantUrl(1));
-        letPicturesArrive(1500);
         (void)page;
+        ASSERT_TRUE(picturesArrived(&window->window())) << look.file().toStdString();
         look.grab(&window->window());
         look.showsTexts({S::current()->coverTitle(), S::current()->coverSave(), S::current()->coverImages(),
                          S::current()->coverColors(), S::current()->coverAnimations()});

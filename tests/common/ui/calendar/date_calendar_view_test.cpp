@@ -143,39 +143,45 @@ TEST_F(CalendarTest, MonthTitleOpensThePickerCancelMeansToday) {
     EXPECT_EQ(range, DateTimeSelectRange(at(2023, 2, 1), at(2023, 2, 1)));
 }
 
-// The month picker's chevron stands clear after the month's title, the longest English name too.
+// The month picker's chevron stands clear after the month's title, the longest English name too
+// (September's title reaches past half the width + 60).
 TEST_F(CalendarTest, TheMonthsChevronStandsClearOfItsTitle) {
     for (const char* language : {"zh", "en"}) {
-        LanguageScope scope(QString::fromLatin1(language));
-        focused.set(at(2026, 12, 17, 9, 15));
-        auto view = make(false);
-        SCOPED_TRACE(language);
-        const QImage image = view->grab().toImage();
-        const QString file = QStringLiteral("calendar_december_2026_%1.png").arg(QString::fromLatin1(language));
-        ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
-        const QRect chevron = view->chevronRect();
-        // Ink in a column of the header's title band, left of the chevron's box.
-        const auto inked = [&](int x) {
-            for (int y = 18; y < 46; ++y) {
-                if (qGray(image.pixel(x, y)) < 160) {
-                    return true;
+        for (const int month : {9, 12}) {
+            LanguageScope scope(QString::fromLatin1(language));
+            focused.set(at(2026, month, 17, 9, 15));
+            auto view = make(false);
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(month));
+            const QImage image = view->grab().toImage();
+            const QString file = QStringLiteral("calendar_%1_2026_%2.png").arg(month).arg(QString::fromLatin1(language));
+            ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
+            const QRect chevron = view->chevronRect();
+            // Ink in a column of the header's title band, left of the chevron's box.
+            const auto inked = [&](int x) {
+                for (int y = 18; y < 46; ++y) {
+                    if (qGray(image.pixel(x, y)) < 160) {
+                        return true;
+                    }
                 }
+                return false;
+            };
+            int lastTitleInk = -1;
+            for (int x = view->width() / 2; x < chevron.left(); ++x) {
+                lastTitleInk = inked(x) ? x : lastTitleInk;
             }
-            return false;
-        };
-        int lastTitleInk = -1;
-        for (int x = view->width() / 2; x < chevron.left(); ++x) {
-            lastTitleInk = inked(x) ? x : lastTitleInk;
+            ASSERT_GT(lastTitleInk, view->width() / 2);
+            int firstChevronInk = -1;
+            for (int x = chevron.left(); x <= chevron.right() && firstChevronInk < 0; ++x) {
+                firstChevronInk = inked(x) ? x : -1;
+            }
+            ASSERT_GT(firstChevronInk, 0);
+            EXPECT_GE(firstChevronInk - lastTitleInk, 5);
+            EXPECT_TRUE(view->titleRect().contains(chevron));
+            EXPECT_LE(view->titleRect().left(), view->width() / 2 - 90);
+            if (QByteArrayView(language) == "en" && month == 9) {
+                EXPECT_GT(lastTitleInk, view->width() / 2 + 60);
+            }
         }
-        ASSERT_GT(lastTitleInk, view->width() / 2);
-        int firstChevronInk = -1;
-        for (int x = chevron.left(); x <= chevron.right() && firstChevronInk < 0; ++x) {
-            firstChevronInk = inked(x) ? x : -1;
-        }
-        ASSERT_GT(firstChevronInk, 0);
-        EXPECT_GE(firstChevronInk - lastTitleInk, 5);
-        EXPECT_TRUE(view->titleRect().contains(chevron));
-        EXPECT_LE(view->titleRect().left(), view->width() / 2 - 90);
     }
 }
 
@@ -196,6 +202,34 @@ TEST_F(CalendarTest, LabelColoursByKind) {
         EXPECT_EQ(DateCalendarView::labelColor(label.kind()), c.colour) << label.name().toStdString();
     }
     EXPECT_EQ(DateCalendarView::labelColor(DateChineseKind::none), PaletteColor::c_black40);
+}
+
+// A chosen day's solar term and lunar month keep the style's blue on its yellow, in both themes.
+TEST_F(CalendarTest, AChosenDaysLabelKeepsTheColourOfItsKind) {
+    for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        theme->changeThemeMode(mode);
+        for (const QDate day : {QDate(2024, 5, 5), QDate(2024, 5, 8)}) {
+            SCOPED_TRACE(themeModeName(mode).toStdString() + " " + day.toString(Qt::ISODate).toStdString());
+            range = DateTimeSelectRange(at(day.year(), day.month(), day.day()), at(day.year(), day.month(), day.day()));
+            auto view = make(false);
+            const QImage image = view->grab().toImage();
+            const QString file = QStringLiteral("calendar_chosen_%1_%2.png").arg(day.day()).arg(themeModeName(mode));
+            ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
+            const QColor ink = theme->c_blue1();
+            // Pixels of the label (the lower part of the day's box) inked in the style's colour.
+            const QRect cell = view->dayRect(day);
+            int inked = 0;
+            for (int y = cell.top() + 28; y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    const int distance = std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
+                                         std::abs(pixel.blue() - ink.blue());
+                    inked += distance < 45 ? 1 : 0;
+                }
+            }
+            EXPECT_GE(inked, 3);
+        }
+    }
 }
 
 TEST_F(CalendarTest, MayWithLunarLabelsInBothLanguagesAndThemes) {

@@ -4,6 +4,7 @@
 
 #include "common/utils/http/link_change_watch.h"
 #include "tests/support/env_scope.h"
+#include "tests/support/fake_clock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,130 @@ bool addVethPair(const char* name, const char* peer) {
     }
     const auto* reply = reinterpret_cast<const nlmsghdr*>(answer);
     return reply->nlmsg_type == NLMSG_ERROR && static_cast<const nlmsgerr*>(NLMSG_DATA(reply))->error == 0;
+}
+
+// The kernel's route tables as this machine has them: a default route and the link's own network,
+// in IPv4 and IPv6, with routes of another link and IPv6 link-local and multicast ones beside them.
+struct RouteTables {
+    QByteArray ipv4;
+    QByteArray ipv6;
+    QStringList routes() const { return LinkChangeWatch::routesIn(ipv4, ipv6, {QStringLiteral("eth0")}); }
+};
+
+RouteTables routeTables(const char* refCount = "0", const char* use = "0", const char* gateway = "010200C0",
+                        const char* metric6 = "00000400", const char* source6 = "00000000000000000000000000000000") {
+    RouteTables tables;
+    tables.ipv4 = QByteArray("Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n") +
+                  "eth0\t00000000\t" + gateway + "\t0003\t" + refCount + "\t" + use + "\t100\t00000000\t0\t0\t0\n" +
+                  "eth0\t000200C0\t00000000\t0001\t" + refCount + "\t" + use + "\t100\t00FFFFFF\t0\t0\t0\n" +
+                  "docker0\t000011AC\t00000000\t0001\t0\t0\t0\t0000FFFF\t0\t0\t0\n";
+    tables.ipv6 = QByteArray("fd000000000000000000000000000000 40 ") + source6 +
+                  " 00 00000000000000000000000000000000 00000100 0000000" + refCount + " 0000000" + use +
+                  " 00000001     eth0\n" +
+                  "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
+                  "00000000000000000000000000000000 00000100 00000002 00000000 00000001     eth0\n" +
+                  "00000000000000000000000000000000 00 00000000000000000000000000000000 00 fd000000000000000000000000000001 " +
+                  metric6 + " 0000000" + refCount + " 0000000" + use + " 00000003     eth0\n" +
+                  "ff000000000000000000000000000000 08 00000000000000000000000000000000 00 "
+                  "00000000000000000000000000000000 00000100 00000004 00000000 00000001     eth0\n";
+    return tables;
+}
+
+// Opening a socket counts on the routes it uses (their reference and use counts): no news. Where a
+// route leads, by which gateway, source, metric or link, is.
+TEST(LinkChangeWatchRoutes, OnlyWhereARouteLeadsIsNews) {
+    const RouteTables before = routeTables();
+    ASSERT_EQ(before.routes().size(), 4) << before.routes().join(QLatin1Char('\n')).toStdString();
+    struct Case {
+        const char* what;
+        RouteTables after;
+        bool news;
+    };
+    RouteTables otherLink = before;
+    otherLink.ipv4.replace("docker0\t000011AC", "docker0\t000012AC");
+    RouteTables linkLocal = before;
+    linkLocal.ipv6.replace("00000002 00000000 00000001", "00000009 00000005 00000001");
+    RouteTables gone = before;
+    gone.ipv4.replace("eth0\t000200C0", "wlan0\t000200C0");
+    const std::vector<Case> cases = {
+        {"the same tables", before, false},
+        {"reference counts", routeTables("1"), false},
+        {"reference and use counts", routeTables("2", "7"), false},
+        {"a route of another link", otherLink, false},
+        {"the counts of a link-local route", linkLocal, false},
+        {"another gateway", routeTables("0", "0", "FE0200C0"), true},
+        {"another IPv6 metric", routeTables("0", "0", "010200C0", "00000064"), true},
+        {"another IPv6 source", routeTables("0", "0", "010200C0", "00000400", "fd000000000000000000000000000002"), true},
+        {"a route gone from the link", gone, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.after.routes() != before.routes(), c.news);
+    }
+}
+
+bool runEventsUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return condition();
+}
+
+// The kernel's news wakes the watch in bursts (a socket opened, a link going down with its addresses
+// and routes): it looks at the network once a burst has settled, and reports only what changed where
+// the routes lead. A burst that goes on is looked at all the same.
+TEST(LinkChangeWatchWakes, ABurstOfWakesIsLookedAtOnceItSettles) {
+    FakeClock clock;
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, sockets), 0);
+    const int kernel = sockets[1];
+    RouteTables tables = routeTables();
+    int looks = 0;
+    const QList<ConnectivityKind> ethernet{ConnectivityKind::ethernet};
+    const auto watch = LinkChangeWatch::watch(sockets[0], [&] {
+        ++looks;
+        return LinkChangeWatch::State{ethernet, tables.routes()};
+    });
+    looks = 0;
+    QList<QList<ConnectivityKind>> reports;
+    QObject::connect(watch.get(), &ConnectivityWatch::changed, [&](const QList<ConnectivityKind>& kinds) { reports << kinds; });
+    // The kernel wakes the watch; it looks `dueIn` ms later.
+    const auto wake = [&](qint64 dueIn) {
+        EXPECT_EQ(::send(kernel, "x", 1, 0), 1);
+        return runEventsUntil([&] { return clock.activeTimersDueIn() == std::vector<qint64>{dueIn}; });
+    };
+
+    // Sockets opened in a burst: one look, after the last wake has settled, and no news.
+    tables = routeTables("1", "3");
+    ASSERT_TRUE(wake(LinkChangeWatch::settleMs));
+    clock.advance(200);
+    tables = routeTables("2", "5");
+    ASSERT_TRUE(wake(LinkChangeWatch::settleMs));
+    clock.advance(200);
+    ASSERT_TRUE(wake(LinkChangeWatch::settleMs));
+    clock.advance(LinkChangeWatch::settleMs - 1);
+    EXPECT_EQ(looks, 0);
+    clock.advance(1);
+    EXPECT_EQ(looks, 1);
+    EXPECT_TRUE(reports.isEmpty());
+
+    // A new gateway is news.
+    tables = routeTables("2", "5", "FE0200C0");
+    ASSERT_TRUE(wake(LinkChangeWatch::settleMs));
+    clock.advance(LinkChangeWatch::settleMs);
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(reports, QList<QList<ConnectivityKind>>{ethernet});
+
+    // Wakes that never settle: looked at once the burst has gone on for the longest wait.
+    const int wakes = LinkChangeWatch::maxSettleMs / 200;
+    for (int i = 0; i < wakes; ++i) {
+        ASSERT_TRUE(wake(std::min<qint64>(LinkChangeWatch::settleMs, LinkChangeWatch::maxSettleMs - i * 200)));
+        clock.advance(200);
+    }
+    EXPECT_EQ(looks, 3);
+    ::close(kernel);
 }
 
 TEST(LinkChangeWatchChild, ReportsLinksAddressesAndRoutesThatCarryTheNetwork) {

@@ -453,3 +453,125 @@ TEST_F(XHttpTest, AWriteQueuedBehindAConnectionAttemptThatRunsOutStillEnds) {
     EXPECT_EQ(overlay->shown, overlay->hidden);
 }
 #endif
+
+// Qt opens six connections to a server; a seventh request waits in the pool until one of them is
+// free. Waiting for a free connection is not connecting: while six slow answers take longer than the
+// connect limit, the seventh is neither failed nor sent twice, and every call answers once.
+TEST_F(XHttpTest, ASeventhRequestWaitingForAFreeConnectionOutlastsTheConnectLimit) {
+    struct Case {
+        const char* what;
+        XHttpMethod method;
+        // The limits running while six requests wait for their answers and the seventh for a connection:
+        // six answer limits and, for a request with a body, the seventh's connect limit.
+        std::vector<qint64> limits;
+    };
+    const std::vector<qint64> sixAnswers(6, XHttpRequest::defaultReceiveTimeoutMs);
+    std::vector<qint64> withConnect{XHttpClient::connectTimeoutMs};
+    withConnect.insert(withConnect.end(), sixAnswers.begin(), sixAnswers.end());
+    std::vector<qint64> sevenAnswers(7, XHttpRequest::defaultReceiveTimeoutMs);
+    const std::vector<Case> cases = {{"POST", XHttpMethod::post, withConnect}, {"GET", XHttpMethod::get, sevenAnswers}};
+    // The server's handler takes this long (a slow query); the test lets the answers go once it has
+    // seen what the client does meanwhile.
+    const auto slowAnswer = std::chrono::milliseconds(XHttpClient::connectTimeoutMs + 3000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeClock clock;
+        server.clearRequests();
+        logger.lines.clear();
+        server.script("/api/slow", Reply::ok(Json{{"answered", true}}));
+        server.delayAnswers("/api/slow", slowAnswer);
+        std::vector<std::unique_ptr<Started<ApiResponse<Json>>>> calls;
+        std::vector<Json> bodies(7);
+        for (int i = 0; i < 7; ++i) {
+            bodies[std::size_t(i)] = Json{{"n", i}};
+            calls.push_back(std::make_unique<Started<ApiResponse<Json>>>(
+                c.method == XHttpMethod::get ? XHttp::get<Json>(QStringLiteral("/slow"))
+                                             : XHttp::post<Json>(QStringLiteral("/slow"), bodies[std::size_t(i)])));
+        }
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 6 && clock.activeTimersDueIn() == c.limits; }))
+            << server.requestCount() << " at the server, " << clock.activeTimersDueIn().size() << " limits";
+
+        // Past the connect limit, the six still at the server.
+        clock.advance(XHttpClient::connectTimeoutMs + 1000);
+        spinFor(50);
+        EXPECT_EQ(server.requestCount(), 6u);
+        EXPECT_EQ(logger.count(QStringLiteral("retry 1")), 0);
+        EXPECT_TRUE(std::none_of(calls.begin(), calls.end(), [](const auto& call) { return call->done(); }));
+
+        server.releaseHeld();
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 7; }));
+        server.releaseHeld();
+        for (auto& call : calls) {
+            const auto response = call->take();
+            EXPECT_TRUE(response.isSuccess()) << response.errorMessage().toStdString();
+        }
+        spinFor(30);
+        EXPECT_EQ(server.requestCount(), 7u);
+        EXPECT_EQ(logger.count(QStringLiteral("retry 1")), 0);
+        server.clearScripts();
+    }
+}
+
+// A request waiting for a free connection still ends by its answer time: as an answer that never
+// came, and without retiring the pool, whose connections are sound.
+TEST_F(XHttpTest, ARequestWaitingForAFreeConnectionEndsByItsAnswerTime) {
+    FakeClock clock;
+    server.script("/api/slow", Reply::ok());
+    server.delayAnswers("/api/slow", std::chrono::milliseconds(XHttpClient::connectTimeoutMs + 3000));
+    std::vector<std::unique_ptr<Started<ApiResponse<Json>>>> six;
+    std::vector<Json> bodies(7, Json::object());
+    for (int i = 0; i < 6; ++i) {
+        six.push_back(std::make_unique<Started<ApiResponse<Json>>>(XHttp::post<Json>(QStringLiteral("/slow"), bodies[std::size_t(i)])));
+    }
+    XHttpOptions shortAnswer;
+    shortAnswer.receiveTimeoutMs = XHttpClient::connectTimeoutMs + 2000;
+    Started<ApiResponse<Json>> seventh(XHttp::post<Json>(QStringLiteral("/slow"), bodies[6], shortAnswer));
+    std::vector<qint64> limits(7, XHttpRequest::defaultReceiveTimeoutMs);
+    limits.front() = XHttpClient::connectTimeoutMs;
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 6 && clock.activeTimersDueIn() == limits; }));
+    const QPointer<QNetworkAccessManager> pool = client->get()->manager();
+
+    clock.advance(XHttpClient::connectTimeoutMs);
+    spinFor(30);
+    EXPECT_FALSE(seventh.done());
+    clock.advance(2000);
+    const auto response = seventh.take();
+    EXPECT_TRUE(response.message().contains(QStringLiteral("[receiveTimeout]"))) << response.message().toStdString();
+    EXPECT_EQ(client->get()->manager(), pool);
+    server.releaseHeld();
+    for (auto& call : six) {
+        EXPECT_TRUE(call->take().isSuccess());
+    }
+    EXPECT_EQ(server.requestCount(), 6u);
+}
+
+#ifdef Q_OS_LINUX
+// A request left in a pool that was retired (its connection attempt ran out) runs out in turn: the
+// pool that took over stays in use, with the requests and connections it has.
+TEST_F(XHttpTest, ARequestOfARetiredPoolRunningOutLeavesTheLivePoolInUse) {
+    FakeClock clock;
+    StalledListener stalled;
+    spinFor(50);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(stalled.port);
+    Json first{{"n", 1}};
+    Started<ApiResponse<Json>> connecting(XHttp::post<Json>(address, first));
+    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 1; }));
+    clock.advance(3000);
+    Json second{{"n", 2}};
+    Started<ApiResponse<Json>> queued(XHttp::post<Json>(address, second));
+    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 2; }));
+    const QPointer<QNetworkAccessManager> firstPool = client->get()->manager();
+
+    // The first attempt runs out: its pool is retired and a fresh one takes new requests.
+    clock.advance(2000);
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    const QPointer<QNetworkAccessManager> livePool = client->get()->manager();
+    ASSERT_NE(livePool, firstPool);
+
+    // The request still queued in the retired pool runs out too.
+    clock.advance(3000);
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 2; }));
+    EXPECT_EQ(client->get()->manager(), livePool);
+    EXPECT_TRUE(livePool);
+}
+#endif

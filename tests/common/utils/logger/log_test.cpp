@@ -160,7 +160,7 @@ TEST(FileLogger, FirstLineOfARunTruncatesTheFileThenLinesFollowInOrder) {
 
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 4);
-    const QString stamp = QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}: )");
+    const QString stamp = QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?: )");
     EXPECT_TRUE(QRegularExpression(stamp + QStringLiteral("LOGGING STARTED$")).match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(QRegularExpression(stamp + QStringLiteral(R"(\(E\) boom$)")).match(lines[1]).hasMatch()) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": (D) detail")));
@@ -240,9 +240,45 @@ TEST(FileLogger, InitLoggerWritesErrorsToTheDefaultFileInTheUserDataFolder) {
     EXPECT_EQ(console.find("not for the file"), std::string::npos);
 }
 
-TEST(LogTime, DateTimeText) {
-    EXPECT_EQ(LogTime::dateTimeText(QDateTime(QDate(2024, 3, 1), QTime(9, 8, 7, 6))),
-              QStringLiteral("2024-03-01 09:08:07.006"));
+TEST(LogTime, DateTimeTextAddsTheMicrosecondsWhenThereAreAny) {
+    const QDateTime time(QDate(2024, 3, 1), QTime(9, 8, 7, 6));
+    const struct {
+        int microsecond;
+        const char* text;
+    } cases[] = {
+        {0, "2024-03-01 09:08:07.006"},
+        {250, "2024-03-01 09:08:07.006250"},
+        {7, "2024-03-01 09:08:07.006007"},
+        {999, "2024-03-01 09:08:07.006999"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogTime::dateTimeText(time, c.microsecond), QString::fromLatin1(c.text)) << c.microsecond;
+    }
+}
+
+// The file's time stamps carry the clock's microseconds: three more digits, never "000".
+TEST(FileLogger, TimeStampsCarryTheMicrosecondsOfTheClock) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/app_logs_release.txt");
+    auto logger = FileLogger::create([path] { return path; });
+    for (int i = 0; i < 40; ++i) {
+        logger->e(QStringLiteral("line %1").arg(i));
+    }
+    logger->flush();
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 41);
+    const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}(\d{3})?: )"));
+    int withMicroseconds = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = stamp.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        if (match.hasCaptured(1)) {
+            EXPECT_NE(match.captured(1), QStringLiteral("000")) << line.toStdString();
+            ++withMicroseconds;
+        }
+    }
+    // A stamp whose microseconds are all zero comes once in a thousand lines.
+    EXPECT_GT(withMicroseconds, 30);
 }
 
 }  // namespace

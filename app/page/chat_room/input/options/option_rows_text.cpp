@@ -314,9 +314,8 @@ void LocationOptionRow::askWeather(const LocationResult& place) const {
     if (common == nullptr || !place.latitude() || !place.longitude()) {
         return;
     }
-    // Departure: a failure is logged, not toasted: the row asks at each refresh while a place is set,
-    // so a weather service that is down would toast again and again, and the charge only goes
-    // without weather.
+    // Departure: a failure is logged, not toasted: the row asks at every refresh while a place is set, so a weather
+    // service that is down would toast again and again (the charge only goes without weather).
     auto ask = [](CommonController* controller, double latitude, double longitude) -> QCoro::Task<void> {
         logFailure(co_await controller->getWeather(latitude, longitude), QStringLiteral("the weather of the charge's place"));
     };

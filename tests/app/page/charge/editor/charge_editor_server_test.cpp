@@ -2,6 +2,7 @@
 // in the sheet reaches the server and the detail page, a cancelled sheet changes nothing, an added
 // charge is sent once with its guid, and a charge the user may not change opens nothing.
 
+#include "tests/support/pictures_arrived.h"
 #include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/charge/detail/charge_details_page.h"
@@ -453,7 +454,9 @@ TEST_F(ChargeEditorSheetsTest, Pictures) {
             auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message));
             flushEvents();
             EXPECT_NE(window.shown<ChargeEditPage>(), nullptr);
-            spinMs(300);
+            // The sheet has risen, and the category pictures have arrived from the server.
+            ASSERT_TRUE(picturesArrived(&window.window(), [&] { return window.stack()->isTransitioning(); }))
+                << look.file().toStdString();
             look.grab(&window.window());
             look.shows<ChargeEditPage>();
             // The sheet's rounded top corners show what lies behind the sheet (the dimmed page),

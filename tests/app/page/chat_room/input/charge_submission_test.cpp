@@ -98,8 +98,8 @@ TEST_F(ChargeSubmissionTest, RefusedEntriesSendNothingAndStayAsTheyWere) {
     }
 }
 
-// A picture of the charge that does not reach the server is told with its name, once; nothing is
-// sent and the entry stays.
+// A picture of the charge that does not reach the server is told in the server's words, then with
+// its name; nothing is sent and the entry stays.
 TEST_F(ChargeSubmissionTest, APictureThatDoesNotUploadIsToldAndNothingIsSent) {
     auto controller = entry([](auto& b) { b.chargeMoney() = Decimal::parse(std::string_view("5")); });
     ASSERT_TRUE(runTask(controller->imageUploadController().add(
@@ -108,7 +108,8 @@ TEST_F(ChargeSubmissionTest, APictureThatDoesNotUploadIsToldAndNothingIsSent) {
     client->toasts->shown.clear();
     EXPECT_FALSE(runTask(controller->doSubmitCharge()));
     EXPECT_TRUE(host.charges.empty());
-    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("图片receipt.png上传失败[满了]")});
+    EXPECT_EQ(client->toasts->texts(),
+              (std::vector<QString>{QStringLiteral("[40010]: 满了"), QStringLiteral("图片receipt.png上传失败[满了]")}));
     EXPECT_EQ(controller->imageUploadController().images().size(), 1);
 }
 

@@ -5,6 +5,8 @@
 #include "tests/support/language_scope.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
+#include <QWheelEvent>
 
 using namespace input_test;
 
@@ -174,6 +176,25 @@ TEST_F(ChatInputBarTest, TheCurrentGroupFollowsTheScrollDirectionAndTheBarMovesG
 
 // A small category's name stays on one line and is never cut: a name wider than its cell overflows
 // it, centred under the icon (moved inwards only at the grid's edges), in the room's category style.
+// Scrolling the grid by the wheel writes each group's new visibility to the debug log.
+TEST_F(ChatInputBarTest, ScrollingTheGridLogsTheVisibilityOfItsGroups) {
+    open(working(ChatInputBarWorkingKind::charge));
+    ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
+    ASSERT_GT(grid->verticalScrollBar()->maximum(), 0);
+    LogScope logs;
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    flushEvents();
+    ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+    const QRegularExpression line(
+        QStringLiteral(R"(d: visible-category-\d+: reversed=(true|false|null) -> first =\d+ \{\d+: [\d.]+(, \d+: [\d.]+)*\}$)"));
+    const QStringList lines = LogScope::lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return line.match(l).hasMatch(); }))
+        << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ChatInputBarTest, GridNamesOverflowTheirCellsWhole) {
     LanguageScope english(QStringLiteral("en"));
     // A 600 px panel: a grid of cells about 50 px wide.

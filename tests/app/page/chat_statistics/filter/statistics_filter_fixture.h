@@ -7,12 +7,15 @@
 
 #include "app/core/room/chat_room.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/views/tap_area.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
+#include "tests/support/tap_probe.h"
 
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QTest>
 
 #include <string>
@@ -31,6 +34,27 @@ struct FilterPageTest : ScreenWorld {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
+    }
+    // The chip of `kind` as the form shows it.
+    static ChargeKindItem* kindChip(StatisticsFilterPage& page, ChargeKind kind) {
+        for (ChargeKindItem* chip : page.findChildren<ChargeKindItem*>()) {
+            if (chip->kind() == kind && chip->isVisible()) {
+                return chip;
+            }
+        }
+        return nullptr;
+    }
+    // A click where `chip` is drawn, once the form is scrolled to it.
+    static void pressShown(StatisticsFilterPage& page, QWidget* chip) {
+        ASSERT_NE(chip, nullptr);
+        page.body()->ensureWidgetVisible(chip);
+        settle();
+        tap_probe::clickAsUser(chip);
+        settle();
+    }
+    static void pressKindChip(StatisticsFilterPage& page, ChargeKind kind) { pressShown(page, kindChip(page, kind)); }
+    static void pressChip(StatisticsFilterPage& page, const QString& section, const QString& key) {
+        pressShown(page, page.chip(section, key));
     }
 };
 

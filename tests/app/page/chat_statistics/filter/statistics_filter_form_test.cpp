@@ -287,12 +287,9 @@ TEST_F(FilterPageTest, SubmitResetAndCancelCloseWithTheirResults) {
         ASSERT_FALSE(members.isEmpty());
         QWidget* member = page.chip(QStringLiteral("member"), QString::number(members[0].memId()));
         ASSERT_NE(member, nullptr);
-        QTest::mouseClick(member, Qt::LeftButton);
+        tap_probe::clickAsUser(member);
         settle();
-        QWidget* kind = page.chip(QStringLiteral("kind"), QStringLiteral("expense"));
-        ASSERT_NE(kind, nullptr);
-        QTest::mouseClick(kind, Qt::LeftButton);
-        settle();
+        pressKindChip(page, ChargeKind::expense);
         EXPECT_EQ(page.descInput()->text(), QStringLiteral("晚饭"));
         EXPECT_FALSE(page.form().bigCategories().isEmpty());
         page.submit();
@@ -376,15 +373,14 @@ TEST_F(FilterPageTest, TheFormsHeightItsMemoHintAndItsChips) {
         EXPECT_TRUE(avatar);
     }
 
-    page.form().tapKind(ChargeKind::expense);
+    pressKindChip(page, ChargeKind::expense);
     const auto bigs = page.form().bigCategories();
     ASSERT_FALSE(bigs.isEmpty());
     ASSERT_TRUE(bigs[0].children() && bigs[0].children()->size() >= 2);
     const auto chosen = bigs[0].children()->at(0);
     const auto other = bigs[0].children()->at(1);
-    page.form().tapCategory(chosen, bigs[0]);
-    page.rebuild();
-    settle();
+    pressChip(page, QStringLiteral("category"), chosen.categoryKey().value_or(QString()));
+    ASSERT_EQ(page.form().category(), chosen);
     const ChargeKindColorPair expense = chargeKindColors().at(ChargeKind::expense);
     const AppThemeExtension& ext = getAppThemeExt(&page);
     struct Cell {
@@ -459,11 +455,6 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
                                       b.chargeLocation() = fourParts();
                                   }));
         S::provide(&page, S::current());
-        page.form().tapKind(ChargeKind::expense);
-        const auto bigs = page.form().bigCategories();
-        if (!bigs.isEmpty() && bigs[0].children() && !bigs[0].children()->isEmpty()) {
-            page.form().tapCategory(bigs[0].children()->at(0), bigs[0]);
-        }
         page.form().tapAddress(1);
         // Shops enough for a second line of chips.
         for (int i = 1; i <= 8; ++i) {
@@ -474,6 +465,13 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
         // half above.
         page.resize(420, 4400);
         page.show();
+        settle();
+        pressKindChip(page, ChargeKind::expense);
+        const auto bigs = page.form().bigCategories();
+        ASSERT_FALSE(bigs.isEmpty()) << "the expense chip shows the expense categories";
+        if (bigs[0].children() && !bigs[0].children()->isEmpty()) {
+            pressChip(page, QStringLiteral("category"), bigs[0].children()->at(0).categoryKey().value_or(QString()));
+        }
         overviewSettle([] { return false; }, 1500);  // the category icons come from the server
         QWidget* sheet = page.findChild<QWidget*>(QStringLiteral("filterSheet"));
         look.grab(sheet);

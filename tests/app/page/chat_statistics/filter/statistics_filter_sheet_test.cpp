@@ -183,5 +183,55 @@ TEST_F(FilterPageTest, TheKeysReadTheFormFromTheTopAndStayOnAChosenChip) {
     EXPECT_FALSE(sheet.done());
 }
 
+// The kind chips are buttons: a click where the chip is drawn, or Space or Enter on it, chooses the
+// kind and its category tree shows; the same again clears both. By the keys the chip keeps them.
+TEST_F(FilterPageTest, AKindChipChoosesByItsOwnClickAndKeys) {
+    FocusRing::install();
+    struct Press {
+        const char* name;
+        int key;  // 0: the mouse
+    };
+    for (const Press press : {Press{"click", 0}, Press{"Space", Qt::Key_Space}, Press{"Enter", Qt::Key_Return}}) {
+        SCOPED_TRACE(press.name);
+        StackWindow window(QSize(420, 800));
+        auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+            showStatisticsFilterDialog(room(), std::nullopt));
+        settle();
+        auto* page = window.shown<StatisticsFilterPage>();
+        ASSERT_NE(page, nullptr);
+        KeyboardUser keys(window.window());
+        const auto expense = [&] { return kindChip(*page, ChargeKind::expense); };
+        const auto pressExpense = [&] {
+            if (press.key == 0) {
+                pressShown(*page, expense());
+                return;
+            }
+            ASSERT_TRUE(keys.tabTo(expense()));
+            keys.press(press.key);
+            settle();
+            EXPECT_EQ(keys.focus(), expense()) << "the keys stay on the chip";
+        };
+        ASSERT_NE(expense(), nullptr);
+        ASSERT_TRUE(page->form().bigCategories().isEmpty());
+
+        pressExpense();
+        EXPECT_EQ(page->form().chargeKind(), ChargeKind::expense);
+        ASSERT_NE(expense(), nullptr);
+        EXPECT_TRUE(expense()->isSelected());
+        const auto bigs = page->form().bigCategories();
+        ASSERT_FALSE(bigs.isEmpty());
+        QWidget* group = page->chip(QStringLiteral("categoryBig"), bigs.front().categoryKey().value_or(QString()));
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->isVisible()) << "the category tree shows";
+
+        pressExpense();
+        EXPECT_FALSE(page->form().chargeKind());
+        EXPECT_FALSE(expense()->isSelected());
+        EXPECT_EQ(page->chip(QStringLiteral("categoryBig"), bigs.front().categoryKey().value_or(QString())), nullptr);
+        page->cancel();
+        settle();
+    }
+}
+
 }  // namespace
 }  // namespace screen_test

@@ -1,17 +1,24 @@
-// The statistics list by the keyboard: the keys come to the first charge in view, the arrows move
-// among the charges in sight, Enter opens the charge, the menu key or Shift+F10 its menu, and Escape
-// leaves the menu and then the charge.
+// The statistics screen by the keyboard: the range strip is one stop whose arrows choose, the filter
+// button keeps its place and gets the keys back from its sheet; in the list the keys come to the first
+// charge in view, the arrows move among the charges in sight, Enter opens the charge, the menu key or
+// Shift+F10 its menu, and Escape leaves the menu and then the charge.
 
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/filter/statistics_filter_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/chat_statistics/screen/statistics_header.h"
+#include "common/ui/date_range/date_time_range_dialog.h"
 #include "common/ui/style/focus_ring.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "tests/support/keyboard_user.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/registry_context.h"
+#include "tests/support/stack_window.h"
 
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QToolButton>
@@ -36,6 +43,181 @@ struct StatisticsKeysTest : ScreenWorld {
         return page;
     }
 };
+
+// A ledger's statistics screen as the bottom page of a window's page stack, so that its sheets open
+// over it and give the keys back to it when they close; once its first totals are in.
+struct StatisticsWindow {
+    ChatroomStatisticsPage* page = nullptr;
+    StackWindow window;
+    KeyboardUser keys{window.window()};
+
+    explicit StatisticsWindow(qint64 familyId)
+        : window(QSize(420, 800), [this, familyId] {
+              ChatroomStatisticsPage::Args args;
+              args.familyId = familyId;
+              page = new ChatroomStatisticsPage(registryContext().families, registryContext().chat, args);
+              S::provide(page, S::current());
+              return page;
+          }) {
+        overviewSettle([&] {
+            return page->controller()->statistics().has_value() &&
+                   page->controller()->refreshResult() != RefreshResult::loading;
+        });
+        QApplication::setActiveWindow(&window.window());
+    }
+    StatisticsHeader* header() const { return page->header(); }
+    QAbstractButton* segment(StatisticsRangeType type) const {
+        return header()->rangeTypes()->button(int(page->controller()->statisticsRangeTypes.indexOf(type)));
+    }
+    bool isSegment(const QWidget* widget) const {
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        return button != nullptr && header()->rangeTypes()->buttons().contains(const_cast<QAbstractButton*>(button));
+    }
+    StatisticsFilterPage* sheet() { return window.shown<StatisticsFilterPage>(); }
+    // The filter sheet opened by Enter on the filter button, a memo typed, and closed by the keys on
+    // its `button` ("filterSubmit" or "filterReset").
+    void filterByTheKeys(const char* button) {
+        ASSERT_TRUE(keys.tabTo(header()->filterButton()));
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        sheet()->descInput()->setText(QStringLiteral("coffee"));
+        ASSERT_TRUE(keys.tabTo(sheet()->findChild<QWidget*>(QLatin1String(button))));
+        keys.press(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+        flushEvents();
+    }
+};
+
+struct StatisticsWindowTest : StatisticsKeysTest {
+    StatisticsWindow shown{world.home};
+    ChatroomStatisticsPage* page = shown.page;
+    StackWindow& window = shown.window;
+    KeyboardUser& keys = shown.keys;
+
+    StatisticsHeader* header() const { return shown.header(); }
+    QAbstractButton* segment(StatisticsRangeType type) const { return shown.segment(type); }
+    bool isSegment(const QWidget* widget) const { return shown.isSegment(widget); }
+    std::size_t loads() { return world.server.http().requestsTo("/api/accounting/item/stats").size(); }
+};
+
+// The range strip is one Tab stop, the selected segment; the arrows move the choice along it (the
+// keys and the ring with it) and reload; custom takes the keys without its date sheet, which Enter
+// opens; closed, the sheet gives the keys back to it.
+TEST_F(StatisticsWindowTest, TheRangeStripIsOneStopWhoseArrowsChoose) {
+    ASSERT_EQ(page->controller()->rangeType(), StatisticsRangeType::month);
+    ASSERT_TRUE(keys.tabTo(header()->filterButton()));
+    keys.press(Qt::Key_Tab);
+    EXPECT_EQ(keys.focus(), segment(StatisticsRangeType::month)) << "the strip's stop is its selected segment";
+    keys.press(Qt::Key_Tab);
+    EXPECT_FALSE(isSegment(keys.focus())) << "one Tab leaves the strip";
+    keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(keys.focus(), segment(StatisticsRangeType::month));
+
+    const struct {
+        int key;
+        StatisticsRangeType keys;
+        StatisticsRangeType chosen;
+    } steps[] = {
+        {Qt::Key_Right, StatisticsRangeType::year, StatisticsRangeType::year},
+        {Qt::Key_Right, StatisticsRangeType::all, StatisticsRangeType::all},
+        {Qt::Key_Right, StatisticsRangeType::custom, StatisticsRangeType::all},
+        {Qt::Key_Right, StatisticsRangeType::custom, StatisticsRangeType::all},
+        {Qt::Key_Home, StatisticsRangeType::day, StatisticsRangeType::day},
+        {Qt::Key_Left, StatisticsRangeType::day, StatisticsRangeType::day},
+        {Qt::Key_Right, StatisticsRangeType::month, StatisticsRangeType::month},
+        {Qt::Key_End, StatisticsRangeType::custom, StatisticsRangeType::month},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << step.key << " to segment " << int(step.keys));
+        const std::size_t before = loads();
+        const bool reloads = step.chosen != page->controller()->rangeType();
+        keys.press(step.key);
+        EXPECT_EQ(keys.focus(), segment(step.keys));
+        EXPECT_EQ(FocusRing::shownOn(), segment(step.keys));
+        EXPECT_EQ(page->controller()->rangeType(), step.chosen);
+        EXPECT_TRUE(segment(step.chosen)->isChecked());
+        EXPECT_EQ(window.shown<DateTimeRangeDialog>(), nullptr);
+        if (reloads) {
+            EXPECT_TRUE(waitUntil([&] { return loads() > before; }));
+        }
+    }
+
+    // Enter on custom chooses it and opens its date sheet; Escape closes it, keys back on custom.
+    keys.press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return window.shown<DateTimeRangeDialog>() != nullptr; }));
+    EXPECT_EQ(page->controller()->rangeType(), StatisticsRangeType::custom);
+    keys.press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return window.shown<DateTimeRangeDialog>() == nullptr; }));
+    EXPECT_EQ(keys.focus(), segment(StatisticsRangeType::custom));
+    // Space on a segment chooses it as well.
+    keys.press(Qt::Key_Left);
+    keys.press(Qt::Key_Left);
+    EXPECT_EQ(page->controller()->rangeType(), StatisticsRangeType::year);
+}
+
+// The filter button keeps its place in the Tab order, with a filter set (in its badge) or not, and
+// the keys come back to it when its sheet closes by Submit or by Reset.
+TEST_F(StatisticsWindowTest, TheFilterButtonKeepsItsPlaceAndTheKeysAfterItsSheet) {
+    QToolButton* filter = header()->filterButton();
+    const auto placed = [&] {
+        // Right before the range strip, whose stop is the selected segment.
+        if (!keys.tabTo(filter)) {
+            return false;
+        }
+        keys.press(Qt::Key_Tab);
+        const bool next = isSegment(keys.focus());
+        keys.press(Qt::Key_Backtab, Qt::ShiftModifier);
+        return next && keys.focus() == filter;
+    };
+    ASSERT_TRUE(placed());
+
+    const struct {
+        const char* button;
+        int badge;
+    } ways[] = {{"filterSubmit", 1}, {"filterReset", 0}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.button);
+        shown.filterByTheKeys(way.button);
+        EXPECT_EQ(header()->filterBadge(), way.badge);
+        EXPECT_EQ(keys.focus(), filter) << (keys.focus() != nullptr ? keys.focus()->metaObject()->className() : "none");
+        EXPECT_EQ(FocusRing::shownOn(), filter);
+        EXPECT_TRUE(placed());
+    }
+}
+
+// The ring as the keys leave it on the range strip (the year chosen by Right) and on the filter
+// button in its badge after Submit, in both languages and themes.
+TEST_F(StatisticsKeysTest, TheRingOnTheRangeStripAndTheFilterButtonLooks) {
+    LookGrabs::setUp();
+    const auto ringAt = [](Look& look, const QWidget* control) {
+        // The ring's straight left side, halfway down, just inside the control.
+        look.hasColourAt(control, QPoint(FocusRing::kWidth / 2, control->height() / 2),
+                         control->palette().color(QPalette::Highlight), 40);
+    };
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("statistics_keys_strip"), [&](Look& look) {
+        StatisticsWindow shown(world.home);
+        ASSERT_TRUE(shown.keys.tabTo(shown.segment(StatisticsRangeType::month))) << look.file().toStdString();
+        shown.keys.press(Qt::Key_Right);
+        QAbstractButton* year = shown.segment(StatisticsRangeType::year);
+        ASSERT_EQ(FocusRing::shownOn(), year) << look.file().toStdString();
+        look.grab(&shown.window.window());
+        ringAt(look, year);
+        look.showsTexts({StatisticsRangeTypeExtension::toShortText(StatisticsRangeType::year)});
+    });
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("statistics_keys_filter"), [&](Look& look) {
+        StatisticsWindow shown(world.home);
+        shown.filterByTheKeys("filterSubmit");
+        QToolButton* filter = shown.header()->filterButton();
+        ASSERT_EQ(FocusRing::shownOn(), filter) << look.file().toStdString();
+        clock.advance(300);  // the badge slides in
+        flushEvents();
+        look.grab(&shown.window.window());
+        ringAt(look, filter);
+        // The badge's red beside it.
+        look.hasColourIn(shown.header()->filterBox(), QColor(0xF4, 0x43, 0x36), 30);
+    });
+    LookGrabs::tearDown();
+}
 
 TEST_F(StatisticsKeysTest, TheKeysMoveAmongTheChargesOpenOneAndItsMenu) {
     for (int day = 1; day <= 14; ++day) {

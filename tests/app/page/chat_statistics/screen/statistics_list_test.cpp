@@ -289,7 +289,12 @@ TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
     EXPECT_LT(sums->font.pointSizeF() + sums->font.pixelSize(), day->font.pointSizeF() + day->font.pixelSize());
 
     // The web icon, once in the cache, is what the circle shows: a square picture fills the circle
-    // where the money bag leaves it bare.
+    // where the money bag leaves it bare. The server's icon has come and been drawn first, so that
+    // it cannot arrive after the square and take its place.
+    list.view()->viewport()->repaint();
+    overviewSettle([&] { return !list.card()->images().loading(); });
+    ASSERT_FALSE(list.card()->images().loading());
+    list.view()->viewport()->repaint();
     QImage square(64, 64, QImage::Format_ARGB32);
     square.fill(Qt::red);
     list.card()->images().put(iconUrl, square);
@@ -441,9 +446,9 @@ TEST_F(ListTest, TheSecondClickOfADoubleClickOnASwipeButtonReachesNoRow) {
     EXPECT_EQ(actions[1].second, OperationEnum::view);
 }
 
-// Deleting while the server cannot be reached (the connection drops) tells it once: its words, not
-// a second "操作失败" over them; the row stays.
-TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
+// Deleting while the server cannot be reached (the connection drops) tells the connection's words,
+// then "操作失败"; the row stays.
+TEST_F(ListTest, ADeletionWithTheServerDownIsToldInItsWordsThenAsFailed) {
     addCharge(2, 999, utcNoon(2024, 3, 9));
     auto controller = make();
     controller->initParams();
@@ -460,9 +465,10 @@ TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
     for (const QString& text : toasts->texts()) {
         told << text;
     }
-    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_NE(toasts->texts().front(), S::current()->operationFailed()) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(toasts->texts().front().isEmpty());
+    ASSERT_EQ(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(told.front(), S::current()->operationFailed()) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(told.front().isEmpty());
+    EXPECT_EQ(told.back(), S::current()->operationFailed());
     EXPECT_EQ(list.model()->rowCount(), 1);
 }
 
@@ -525,10 +531,10 @@ TEST_F(ListLookTest, CardsWithMembersPicturesAndDayHeaders) {
             list.card()->images().put(images[std::size_t(i)], artwork(art[i % 3]));
         }
         list.reload();
-        // The category icons come from the loopback server.
-        for (int wait = 0; wait < 20; ++wait) {
-            QTest::qWait(25);
-        }
+        // The category icons come from the loopback server: asked for by a drawing, then waited for.
+        list.view()->viewport()->repaint();
+        overviewSettle([&] { return !list.card()->images().loading(); });
+        ASSERT_FALSE(list.card()->images().loading()) << look.file().toStdString();
         look.grab(&list);
         const ChatRowLayout crowdedRow = list.card()->rowLayout(0);
         EXPECT_EQ(crowdedRow.strips.size(), 1u) << look.file().toStdString();

@@ -395,12 +395,14 @@ TEST_F(HomeServerTest, ACardReadsOverADarkCover) {
         HomeLedgerCard card(ledger);
         card.resize(375, HomeLedgerCard::heightForListWidth(375));
         card.show();
-        // The picture arrives from the server.
+        // The picture arrives from the server, in either theme.
         QElapsedTimer waited;
         waited.start();
-        while (!look.dark() && card.veil().alpha() == 0 && waited.elapsed() < 5000) {
+        while (!card.hasCoverPicture() && waited.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
+        ASSERT_TRUE(card.hasCoverPicture()) << look.file().toStdString();
+        QCoreApplication::processEvents();
         look.grab(&card);
         // The name's ink beside the avatar.
         const QRectF avatar = card.avatarRect();

@@ -214,7 +214,10 @@ void back() {
 }
 
 AccountSettingsPage* openAccount(TabMinePage* mine) {
-    tap(mine->findChild<QWidget*>(QStringLiteral("mineHeaderRow")), QPoint(8, 8));
+    // The row shown: a tab made anew keeps its old rows hidden until they go.
+    const auto row = [mine] { return visibleChild<QWidget>(mine, QStringLiteral("mineHeaderRow")); };
+    waitFor([&] { return row() != nullptr; }, QStringLiteral("the mine tab's header"));
+    tap(row(), QPoint(8, 8));
     return waitForPage<AccountSettingsPage>(QStringLiteral("/accountNumberSettings"));
 }
 
@@ -249,6 +252,12 @@ bool signOut(QWidget& window, AccountSettingsPage* account) {
 // beside the list, chosen in it, and no page is left above home.
 void createLedger(QWidget& window, const QString& name) {
     TabHomePage* tab = homePage()->tabHome();
+    // Home opens on the tab the last user left: the ledgers' tab is chosen first, as a person does.
+    if (!tab->isVisible()) {
+        BottomNavigationBarMain* bar = homePage()->bottomBar();
+        tap(bar, QPoint(bar->width() / (2 * int(bar->getTabs().size())), bar->height() / 2));
+        waitFor([&] { return tab->isVisible(); }, QStringLiteral("the ledgers' tab"));
+    }
     tap(tab->menuButton());
     HomePopupMenu* menu = nullptr;
     if (!waitFor([&] { return (menu = visibleChild<HomePopupMenu>(&window)) != nullptr; }, QStringLiteral("the home menu"))) {
