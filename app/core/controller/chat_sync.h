@@ -148,6 +148,13 @@ private:
     void _countRefusals(const QList<FamilyMessageRequest>& asked, const std::optional<QSet<qint64>>& rooms,
                         const QSet<qint64>& failedRooms, const QSet<qint64>& refusedRooms);
     void _retryCatchUpLater(const CatchUpAsk& again);
+    // The call did not reach the server, or came back without an answer of its own (a time-out, a
+    // lost connection, an HTTP error status): another try may go through, unlike an answer that said
+    // no.
+    template <typename Reason>
+    static bool _isTransportFailure(const Failure<Reason>& failure) {
+        return failure.call() && failure.call()->isLocal();
+    }
     void _stopCatchUpRetry();
     QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, FamilyMessageRequest asked);
     void _notifyLoadEnded();

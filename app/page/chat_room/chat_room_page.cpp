@@ -28,7 +28,6 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -295,41 +294,6 @@ void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
     _roomConnections << connect(messages, &ChatMessageList::rowsInserted, this, [this] { _queueFillWindow(); });
     _roomConnections << connect(messages, &ChatMessageList::syncMoved, this, [this] { _queueFillWindow(); });
     _queueFillWindow();
-}
-
-void ChatRoomPage::_queueFillWindow() {
-    if (std::exchange(_fillQueued, true)) {
-        return;
-    }
-    // After the list laid out the rows that came.
-    QMetaObject::invokeMethod(this, _life.bind([this] {
-        _fillQueued = false;
-        _fillWindow();
-    }), Qt::QueuedConnection);
-}
-
-void ChatRoomPage::_fillWindow() {
-    if (!_roomController || !isVisible() || _roomController->loading.value() || _list->maxPixels() > 0) {
-        return;
-    }
-    const std::shared_ptr<ChatRoom> room = _roomController->room();
-    // Without a stretch the room's newest page comes first (the opening loads it); it says where
-    // the pages before it begin.
-    if (!room || room->reachedFirstPage || !room->messages()->olderFrom()) {
-        return;
-    }
-    startGuarded(_loadToFillWindow(_roomController), QStringLiteral("chatroom fill"));
-}
-
-QCoro::Task<void> ChatRoomPage::_loadToFillWindow(std::shared_ptr<ChatRoomController> controller) {
-    const LifeToken life = _life.token();
-    // The list stays where it is: the user did not scroll for these.
-    const ChatLoadResult loaded = co_await life.guard(controller->loadPrePage(false));
-    // Nobody asked for this page: a failure is logged, and the next change of the list tries again.
-    logFailure(loaded, QStringLiteral("loading older messages to fill the room"));
-    if (loaded && *loaded > 0 && _roomController == controller) {
-        _queueFillWindow();
-    }
 }
 
 void ChatRoomPage::_unfollowRoom() {

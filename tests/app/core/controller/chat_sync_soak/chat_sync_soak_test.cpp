@@ -19,6 +19,7 @@
 // QB_SOAK_SEED and QB_SOAK_ROUNDS choose other seeds and more rounds.
 
 #include "tests/app/core/controller/chat_sync_soak/network_cut.h"
+#include "tests/app/core/controller/chat_sync_soak/soak_lists.h"
 #include "tests/app/core/controller/chat_sync_soak/sync_client.h"
 
 #include "tests/app/utils/sse_client/sse_test_support.h"
@@ -44,14 +45,6 @@ constexpr int kMissedByNewRoom = 30;
 // A ledger of at most this many messages is whole in each client without paging back (the server's
 // newest page holds more).
 constexpr std::size_t kShortLedger = 15;
-
-std::vector<std::string> listJson(const Json& list) {
-    std::vector<std::string> out;
-    for (const auto& item : list) {
-        out.push_back(item.get<std::string>());
-    }
-    return out;
-}
 
 // ---- the soak, here
 
@@ -590,14 +583,6 @@ private:
         }
         return done();
     }
-    static bool holds(const std::vector<std::string>& list, const QStringList& guids) {
-        return std::all_of(guids.cbegin(), guids.cend(), [&](const QString& guid) {
-            const std::string tail = ":" + guid.toStdString();
-            return std::any_of(list.cbegin(), list.cend(), [&](const std::string& entry) {
-                return entry.find(tail) != std::string::npos && entry.front() != '?';
-            });
-        });
-    }
     qint64 memberOf(qint64 familyId, qint64 userId) {
         return _world.server.read([&](qbtest::ServerState& s) { return s.memberIdOf(familyId, userId); });
     }
@@ -616,41 +601,16 @@ private:
     // Bob's time runs until his stream is connected again.
     bool bobBack() { return _bob->reconnect(_clock, std::exchange(_connectsBefore, 0)); }
 
-    // "msgId:guid" of each message the server lists ("=amount" after a charge's).
-    static std::vector<std::string> serverList(const std::vector<Json>& messages) {
-        std::vector<std::string> out;
-        for (const Json& m : messages) {
-            if (m.value("status", 1) != qbtest::message_status::normal) {
-                continue;
-            }
-            std::string entry = std::to_string(m.value("msgId", qint64(0))) + ":" + m.value("guid", std::string());
-            const Json item = m.value("loadData", Json::object()).value("accountingItem", Json());
-            if (item.is_object() && item.contains("money")) {
-                const Json& money = item["money"];
-                const auto amount = money.is_string() ? Money::parse(money.get<std::string>())
-                                    : money.is_number() ? Money::fromDouble(money.get<double>())
-                                                        : std::nullopt;
-                entry += "=" + (amount ? amount->toFixed(2).toStdString() : money.dump());
-            }
-            out.push_back(std::move(entry));
-        }
-        return out;
-    }
-
     // Each client's difference from the server in each ledger; empty when there is none.
     std::string differenceFromServer() {
         std::string differences;
-        std::string ask = "state";
+        std::string ledgers;
         for (const qint64 id : _ledgers) {
-            ask += " " + std::to_string(id);
+            ledgers += " " + std::to_string(id);
         }
         // As shown first: a short ledger is compared before paging back.
-        std::string shownAsk = "shown";
-        for (const qint64 id : _ledgers) {
-            shownAsk += " " + std::to_string(id);
-        }
-        const auto aliceShown = _alice->ask(shownAsk);
-        const auto alice = _alice->ask(ask);
+        const auto aliceShown = _alice->ask("shown" + ledgers);
+        const auto alice = _alice->ask("state" + ledgers);
         if (!alice || !alice->value("ok", false) || !aliceShown || !aliceShown->value("ok", false)) {
             return "Alice did not answer: " + _alice->errors().toStdString();
         }
@@ -671,24 +631,6 @@ private:
             }
         }
         return differences;
-    }
-
-    static std::string describe(const std::vector<std::string>& list, const std::vector<std::string>& server) {
-        std::string missing, extra;
-        for (const auto& m : server) {
-            if (std::find(list.begin(), list.end(), m) == list.end()) {
-                missing += " " + m;
-            }
-        }
-        for (const auto& m : list) {
-            if (std::find(server.begin(), server.end(), m) == server.end() ||
-                std::count(list.begin(), list.end(), m) > 1) {
-                extra += " " + m;
-            }
-        }
-        return std::to_string(list.size()) + " of the server's " + std::to_string(server.size()) +
-               " messages; missing:" + missing + "; extra, unsent or doubled:" + extra +
-               (missing.empty() && extra.empty() ? " (another order)" : "");
     }
 
     LogScope _logs{true, SyncLogFile::fromEnvironment()};
