@@ -280,10 +280,12 @@ bool positionSettle(ChatSync& sync) {
     return waitUntil([&] { return !sync.isCatchUpPending() && !sync.isCatchingUp(); });
 }
 
-// The client's time runs until the catch-up waiting to be tried again starts (and no further: the
-// call it makes waits for that time too).
-void positionRetryNow(ChatSync& sync, FakeClock& clock) {
-    for (int ticks = 0; sync.isCatchUpRetryWaiting() && ticks <= ChatSync::kCatchUpRetryMostMs / ChatSync::kTimerIntervalMs;
+// The client's time runs until the catch-up waiting to be tried again asked the server (and no
+// further: its call waits for that time too, and a failure waits a second at least again).
+void positionRetryNow(ChatServer& world, ChatSync& sync, FakeClock& clock) {
+    const int before = positionListCalls(world);
+    for (int ticks = 0; sync.isCatchUpRetryWaiting() && positionListCalls(world) == before &&
+                        ticks <= ChatSync::kCatchUpRetryMostMs / ChatSync::kTimerIntervalMs;
          ++ticks) {
         clock.advance(ChatSync::kTimerIntervalMs);
     }
@@ -332,7 +334,7 @@ TEST(ChatSyncPositionTest, ALedgerRefusedForGoodIsTriedAloneAFewTimesThenWaits) 
     ASSERT_TRUE(positionSettle(sync));
     EXPECT_EQ(positionHeld(client, world.home), positionOnServer(world)) << "the other ledger went on";
     for (int tries = 0; sync.isCatchUpRetryWaiting() && tries < 2 * ChatSync::kMostCatchUpRefusals; ++tries) {
-        positionRetryNow(sync, clock);
+        positionRetryNow(world, sync, clock);
         ASSERT_TRUE(positionSettle(sync));
     }
     // Nothing more, however long the client waits.
@@ -372,7 +374,7 @@ TEST(ChatSyncPositionTest, ACatchUpThatDoesNotReachTheServerIsTriedUntilItGoesTh
     for (int attempt = 0; attempt < failures; ++attempt) {
         ASSERT_TRUE(positionSettle(sync));
         ASSERT_TRUE(sync.isCatchUpRetryWaiting()) << "after " << attempt + 1 << " failures";
-        positionRetryNow(sync, clock);
+        positionRetryNow(world, sync, clock);
     }
     ASSERT_TRUE(waitUntil([&] { return positionHeld(client, world.home) == positionOnServer(world); }));
     EXPECT_EQ(positionListCalls(world) - before, failures + 1);
