@@ -13,6 +13,32 @@
 
 #include <algorithm>
 
+namespace {
+
+// The room's answer to `request`, whose listed message ids ran from `oldest` to `newest`.
+void takeSyncAnswer(ChatRoom& room, const FamilyMessageRequest& request, std::optional<qint64> oldest,
+                    std::optional<qint64> newest) {
+    using Ask = ChatMessageList::SyncAsk;
+    // The server reads a message id below 1 as the newest page, whatever the direction.
+    const Ask asked = request.msgId() < 1 || request.direction() == MessageDirection::recent ? Ask::newest
+                      : request.direction() == MessageDirection::prev                        ? Ask::before
+                                                                                             : Ask::after;
+    switch (room.messages()->takeAnswer(asked, request.msgId(), oldest, newest)) {
+    case ChatMessageList::SyncStep::restarted:
+        // A new stretch: older pages are asked from its low end, whatever an earlier one reached.
+        room.reachedFirstPage = false;
+        break;
+    case ChatMessageList::SyncStep::firstReached:
+        room.reachedFirstPage = true;
+        break;
+    case ChatMessageList::SyncStep::none:
+    case ChatMessageList::SyncStep::moved:
+        break;
+    }
+}
+
+}  // namespace
+
 ChatMerge::ChatMerge(ChatRoomDataManager& rooms, const ChatApi& api,
                      const ChatSignedInUser& user, ChatLedgers& ledgers)
     : _rooms(rooms), _api(api), _user(user), _ledgers(ledgers) {}
@@ -100,12 +126,11 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
             updateMessage(room, messages);
             changed = true;
         }
-        // Moved after the merge: the position never stands above what the room holds.
+        // Taken after the merge: the position never stands above what the room holds.
         const auto request = std::find_if(asked.cbegin(), asked.cend(),
                                           [id](const FamilyMessageRequest& r) { return r.familyId() == id; });
-        if (request != asked.cend() && request->direction() != MessageDirection::prev) {
-            const qint64 from = request->direction() == MessageDirection::next ? request->msgId() : 0;
-            room->messages()->advanceSyncedUpTo(from, oldest, newest);
+        if (request != asked.cend()) {
+            takeSyncAnswer(*room, *request, oldest, newest);
         }
         if (entry.familyStatistics()) {
             _rooms.updateStatistics(id, *entry.familyStatistics(), entry.familyStatisticsMap(), room.get());

@@ -59,8 +59,9 @@ public:
     // merge never looks a room up); nothing for an empty batch.
     void updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatMessages& messages);
     // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
-    // The rooms of the entries in `asked` (the requests of a load from each room's sync position)
-    // are complete up to their answers' newest message; a page of older messages is not asked so.
+    // Each room of an entry in `asked` (the requests the reply answers) takes its answer into its
+    // sync position; its first page counts as reached when nothing lies below the stretch known
+    // whole, and as not reached when a new stretch began.
     ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response,
                                        const QList<FamilyMessageRequest>& asked = {});
 

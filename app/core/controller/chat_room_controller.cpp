@@ -81,7 +81,7 @@ void ChatRoomController::leave() {
     _scroller.reset();
 }
 
-QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
+QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage(bool showLoaded) {
     if (_busy) {
         co_return ChatLoadResult::failure(ChatLoadError::busy);
     }
@@ -100,7 +100,7 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
         throw;
     }
     life.check();
-    if (*result && **result > 0) {
+    if (showLoaded && *result && **result > 0) {
         Clock::singleShot(1, this, [this, length] { scrollToIndex(int(length + 1)); });
     }
     loading.set(false);

@@ -77,8 +77,9 @@ public:
     Rx<bool> loading{false};
 
     // Loads the page of older messages: the rooms updated, 0 when none came; `requestFailed`, or
-    // `busy` while one is loading.
-    QCoro::Task<ChatLoadResult> loadPrePage();
+    // `busy` while one is loading. With `showLoaded` the list then shows the newest of them (the user
+    // scrolled to the oldest end for them); without, it stays where it is.
+    QCoro::Task<ChatLoadResult> loadPrePage(bool showLoaded = true);
     // Loads the messages after the newest the room holds (after the ledger's zone changed).
     QCoro::Task<ChatLoadResult> loadNewestPage();
 

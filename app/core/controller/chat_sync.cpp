@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+
 ChatSync::ChatSync(Uses uses, QObject& owner, Ports ports)
     : _uses(uses), _merge(uses.merge), _owner(owner), _ports(std::move(ports)) {}
 
@@ -33,7 +34,7 @@ void ChatSync::reset() {
     _busy = false;
     _catchingUp = false;
     _catchUpPending = false;
-    _catchUpLedgersToo = false;
+    _pending = CatchUpAsk{};
     _ledgersStale = false;
     _catchUpRetryMs = 0;
     if (_retryTimer != nullptr) {
@@ -41,7 +42,9 @@ void ChatSync::reset() {
         _retryTimer->deleteLater();
         _retryTimer = nullptr;
     }
-    _retryLedgersToo = false;
+    _retry = CatchUpAsk{};
+    _roomRefusals.clear();
+    _listRefusals = 0;
     // Ends whatever the signed-out session still had loading.
     _session.renew();
     if (_timer != nullptr) {
@@ -278,9 +281,21 @@ void ChatSync::_notifyLoadEnded() {
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<FamilyMessageRequest>> asked) {
+    QSet<qint64> failed;
+    co_return co_await _loadRoomsMessages(std::move(asked), std::nullopt, failed);
+}
+
+QCoro::Task<ChatLoadResult> ChatSync::_loadRoomsMessages(std::optional<QList<FamilyMessageRequest>> asked,
+                                                         std::optional<QSet<qint64>> only, QSet<qint64>& failed) {
     Log::d(QStringLiteral("loadRecentMessage..."));
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
+    if (only) {
+        requests.removeIf([&](const FamilyMessageRequest& r) { return !only->contains(r.familyId()); });
+    }
+    if (only && requests.isEmpty()) {
+        co_return 0;
+    }
     if (asked) {
         // The position taken when the caller began; the member as the ledger lists the user now.
         for (FamilyMessageRequest& request : requests) {
@@ -292,47 +307,79 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages(std::optional<QList<F
             }
         }
     }
-    const ChatLoadResult first = co_await session.guard(_loadRooms(requests));
-    if (!first) {
+    const ChatLoadResult first = co_await session.guard(_loadRooms(requests, failed));
+    if (!first && failed.size() == requests.size()) {
         co_return first;
     }
-    // Departure: one call per load leaves what lies past the server's answer cap missing until some later load.
-    // One answer may not carry all that is new: the ledgers whose answer moved their position ask
-    // again from there, until an answer brings nothing more. How much one answer carries is the
-    // server's to say; a position that no longer moves ends the asking, and so does a bound.
-    static constexpr int kMostRounds = 1000;
+    // The first refusal answers once the others loaded.
+    std::optional<ChatLoadResult> refusal;
+    if (!first) {
+        refusal = first;
+    }
+    // How much one answer carries is the server's to say; a position that no longer moves ends the
+    // asking, and so does a bound.
     QList<FamilyMessageRequest> last = requests;
-    for (int round = 0; round < kMostRounds; ++round) {
+    // Departure: asks again from each moved position until nothing more comes, not once per load: what
+    // lies past one answer's cap would be missing from the room until some later load.
+    for (int round = 0; round < kMostLoadRounds; ++round) {
         QList<FamilyMessageRequest> again;
         for (const FamilyMessageRequest& previous : last) {
-            const std::shared_ptr<ChatRoom> room = listedOnly(_uses.rooms.find(previous.familyId()));
-            if (!room || previous.direction() != MessageDirection::next) {
+            // A ledger the server refused waits alone; the others go on.
+            if (failed.contains(previous.familyId())) {
                 continue;
             }
-            const qint64 now = room->messages()->syncedUpTo();
-            if (now > previous.msgId()) {
-                again << FamilyMessageRequest(previous.familyId(), room->myMemberId(), now, MessageDirection::next);
+            if (const auto next = _followingAsk(previous, true)) {
+                again << *next;
             }
         }
         if (again.isEmpty()) {
             break;
         }
-        const ChatLoadResult more = co_await session.guard(_loadRooms(again));
-        if (!more) {
+        const ChatLoadResult more = co_await session.guard(_loadRooms(again, failed));
+        if (!more && _isTransportFailure(more.error())) {
             co_return more;
+        }
+        if (!more && !refusal) {
+            refusal = more;
         }
         last = std::move(again);
     }
     // The ledgers asked again were updated by the first answer already.
-    co_return first;
+    co_return refusal ? *refusal : first;
 }
 
-QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> requests) {
+std::optional<FamilyMessageRequest> ChatSync::_followingAsk(const FamilyMessageRequest& previous, bool newer) {
+    const std::shared_ptr<ChatRoom> room = listedOnly(_uses.rooms.find(previous.familyId()));
+    if (!room) {
+        return std::nullopt;
+    }
+    const ChatMessageList& list = *room->messages();
+    if (newer && previous.direction() == MessageDirection::next && list.newerFrom() > previous.msgId()) {
+        return FamilyMessageRequest(room->familyId(), room->myMemberId(), list.newerFrom(), MessageDirection::next);
+    }
+    // A page before the stretch that brought nothing older ends the pages before it.
+    const std::optional<qint64> older = list.olderFrom();
+    const bool descended = previous.direction() != MessageDirection::prev || (older && *older < previous.msgId());
+    if (descended && older && !room->reachedFirstPage && list.needsPagesBelow()) {
+        return FamilyMessageRequest(room->familyId(), room->myMemberId(), *older, MessageDirection::prev);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> requests, QSet<qint64>& failed) {
     const LifeToken session = _session.token();
+    const auto allFailed = [&] {
+        for (const FamilyMessageRequest& request : requests) {
+            failed.insert(request.familyId());
+        }
+    };
     // Quiet: the background sync never shows its failure.
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
     const ChatLoadResult all = _merge.processListMessages(response, requests);
+    if (!all) {
+        allFailed();
+    }
     // Split only when the server refused a ledger or member it no longer takes from the user: a busy
     // or unreachable server would refuse each ledger alike, and one call per ledger would only wait
     // longer.
@@ -355,6 +402,7 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> req
         const auto answer = co_await session.guard(std::move(single));
         const ChatLoadResult loaded = _merge.processListMessages(answer, {one});
         if (loaded) {
+            failed.remove(one.familyId());
             updated += *loaded;
             continue;
         }
@@ -378,127 +426,6 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRooms(QList<FamilyMessageRequest> req
     co_return updated;
 }
 
-void ChatSync::requestCatchUp(bool ledgersToo) {
-    // Asked anew (the stream connected again): a retry waiting is this one, and the next failure
-    // waits from the shortest wait again.
-    const bool retryLedgersToo = _retryLedgersToo;
-    _stopCatchUpRetry();
-    _catchUpRetryMs = 0;
-    _askCatchUp(ledgersToo || retryLedgersToo);
-}
-
-void ChatSync::_askCatchUp(bool ledgersToo) {
-    _catchUpPending = true;
-    _catchUpLedgersToo = _catchUpLedgersToo || ledgersToo;
-    // A load or catch-up under way may have asked before what the stream missed: this one runs
-    // after it, never instead of it.
-    if (!_busy && !_catchingUp) {
-        _runPendingCatchUp();
-    }
-}
-
-void ChatSync::_runPendingCatchUp() {
-    if (!_catchUpPending || _busy || _catchingUp) {
-        return;
-    }
-    // Started from the event loop: the load that just ended returns first.
-    QMetaObject::invokeMethod(&_owner, _session.token().bind([this] {
-        if (!_catchUpPending || _busy || _catchingUp) {
-            return;
-        }
-        const bool ledgersToo = std::exchange(_catchUpLedgersToo, false);
-        _catchUpPending = false;
-        startGuarded(loggedFailure(_session.guard(catchUp(ledgersToo)),
-                                   QStringLiteral("catching up after the stream connected")),
-                     QStringLiteral("ChatSync.catchUp"));
-    }), Qt::QueuedConnection);
-}
-
-QCoro::Task<ChatSyncResult<>> ChatSync::catchUp(bool ledgersToo) {
-    if (!_uses.user.isLogined()) {
-        co_return Done{};
-    }
-    if (_busy || _catchingUp) {
-        _askCatchUp(ledgersToo);
-        co_return Done{};
-    }
-    Log::d(QStringLiteral("the event stream connected: loading what it could not bring"));
-    const LifeToken session = _session.token();
-    const LifeToken life = _life.token();
-    // Its own flag: a remote load asked meanwhile (a refresh, the network back) must not find the
-    // sync busy and return having loaded nothing.
-    _catchingUp = true;
-    // Where each ledger's messages are asked from, taken before anything is awaited.
-    const QList<FamilyMessageRequest> asked = getFamilyMessageRequest();
-    std::optional<ChatSyncError> failed;
-    try {
-        // Ledgers joined, left or changed meanwhile, then every listed ledger's newer messages and
-        // totals (the open room merges them in order).
-        if (ledgersToo) {
-            const FamilyResult<> ledgerList = co_await session.guard(_uses.ledgers.loadRemoteFamilies(true));
-            _ledgersStale = !ledgerList;
-            if (logFailure(ledgerList, QStringLiteral("catching up: the ledger list"))) {
-                failed = ChatSyncError::ledgersFailed;
-            }
-        }
-        const ChatLoadResult loaded = co_await session.guard(loadAllRoomsMessages(asked));
-        if (!loaded && !failed) {
-            failed = ChatSyncError::messagesFailed;
-        }
-    } catch (const LifetimeEnded&) {
-        // Signed out meanwhile: the sign-out has reset the state.
-        life.check();
-        co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
-    } catch (...) {
-        _catchingUp = false;
-        _notifyLoadEnded();
-        throw;
-    }
-    _catchingUp = false;
-    _notifyLoadEnded();
-    if (failed) {
-        // Departure: not tried again, what the stream missed stays missing for as long as it stays up.
-        // The stream stays up and pushes only what is new: what it missed loads by this alone.
-        _retryCatchUpLater(ledgersToo || *failed == ChatSyncError::ledgersFailed);
-    } else {
-        _catchUpRetryMs = 0;
-    }
-    _runPendingCatchUp();
-    if (failed) {
-        co_return ChatSyncResult<>::failure(*failed);
-    }
-    co_return Done{};
-}
-
-void ChatSync::_retryCatchUpLater(bool ledgersToo) {
-    _catchUpRetryMs = _catchUpRetryMs == 0 ? kCatchUpRetryFirstMs : std::min(2 * _catchUpRetryMs, kCatchUpRetryMostMs);
-    _retryLedgersToo = _retryLedgersToo || ledgersToo;
-    if (_retryTimer == nullptr) {
-        _retryTimer = Clock::instance().createTimer(&_owner);
-        _retryTimer->setSingleShot(true);
-        QObject::connect(_retryTimer, &ClockTimer::timeout, &_owner, [this] {
-            // With the network marked failed the stream is down as well: its return, or the
-            // network's, loads what was missed; a retry now would only end the supervisor's pause.
-            if (_uses.user.isLogined() && !AppGlobalVarsBase::isNetworkStatusFailed()) {
-                _askCatchUp(std::exchange(_retryLedgersToo, false));
-            }
-        });
-    }
-    Log::d(QStringLiteral("the catch-up failed: trying again in %1 ms").arg(_catchUpRetryMs));
-    _retryTimer->start(_catchUpRetryMs);
-}
-
-void ChatSync::_stopCatchUpRetry() {
-    if (_retryTimer != nullptr) {
-        _retryTimer->stop();
-    }
-    _retryLedgersToo = false;
-}
-
-bool ChatSync::isCatchUpRetryWaiting() const {
-    return _retryTimer != nullptr && _retryTimer->isActive();
-}
-
 QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
     QList<FamilyMessageRequest> requests;
     for (const auto& room : _uses.rooms.listed()) {
@@ -517,18 +444,16 @@ qint64 ChatSync::getMaxMsgIdForRequest(ChatRoom& room) {
     }
     // Not the highest id held: the user's own confirmed sends and pushed messages may stand above
     // others' messages that never came (posted while the stream was down, or before it opened).
-    return messages.syncedUpTo();
+    return messages.newerFrom();
 }
 
-QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
-                                                    MessageDirection direction) {
+QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, FamilyMessageRequest asked) {
     const LifeToken session = _session.token();
-    const QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
+    const QList<FamilyMessageRequest> requests{asked};
     // The caller tells the failure: the screen that asked for the page, or the log of a load in the
     // background.
     auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
-    // A page newer than the position completes the room up to it; an older page moves nothing.
     const ChatLoadResult result = _merge.processListMessages(response, requests);
     if (!result) {
         Log::d(QStringLiteral("loadRoomPage: ledger %1: the page did not load").arg(room->familyId()));
@@ -537,29 +462,44 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
-    // -1 for a room not loaded yet: the newest page.
+    const LifeToken session = _session.token();
+    // -1 for a room without a position: the newest page.
     const qint64 from = getMaxMsgIdForRequest(*room);
     const qint64 msgId = from > 0 ? from : -1;
-    co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
+    FamilyMessageRequest asked(room->familyId(), room->myMemberId(), msgId,
+                               msgId > 0 ? MessageDirection::next : MessageDirection::recent);
+    const ChatLoadResult result = co_await session.guard(_loadRoomPage(room, asked));
+    // A newest page that began the room's stretch above messages it holds goes on with the pages
+    // before it until it meets them.
+    std::optional<FamilyMessageRequest> earlier = result ? _followingAsk(asked, false) : std::nullopt;
+    for (int pages = 0; earlier && pages < kMostLoadRounds; ++pages) {
+        if (!co_await session.guard(_loadRoomPage(room, *earlier))) {
+            break;
+        }
+        earlier = _followingAsk(*earlier, false);
+    }
+    co_return result;
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
     if (room->reachedFirstPage) {
-        Log::d(QStringLiteral("loadRoomPrePage: the first page is loaded already"));
+        Log::d(QStringLiteral("已经到第一页了"));
         co_return 0;
     }
-    const std::optional<qint64> oldest = getMessageListMinMsgId(room->messages()->items());
-    const qint64 msgId = oldest.value_or(0);
-    const ChatLoadResult result =
-        co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::prev : MessageDirection::recent);
+    const ChatMessageList& list = *room->messages();
+    // Before the stretch known whole, never before a message held below it. A room without a stretch
+    // asks the newest page: it begins one.
+    const std::optional<qint64> from = list.olderFrom();
+    const qint64 msgId = from.value_or(0);
+    const ChatLoadResult result = co_await _loadRoomPage(
+        room, FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId,
+                                   msgId > 0 ? MessageDirection::prev : MessageDirection::recent));
     if (!result) {
         co_return result;
     }
-    // The reply names the room whenever it carries the ledger's totals, so what tells the first page
-    // is that no older message came.
-    const std::optional<qint64> oldestNow = getMessageListMinMsgId(room->messages()->items());
-    if (!oldestNow || (oldest && *oldestNow >= *oldest)) {
-        room->reachedFirstPage = true;
+    // The reply names the room whenever it carries the ledger's totals: what tells that older
+    // messages came is the stretch reaching further down (or beginning).
+    if (room->reachedFirstPage || (from && list.olderFrom() == from)) {
         co_return 0;
     }
     co_return result;

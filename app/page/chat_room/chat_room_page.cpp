@@ -5,6 +5,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/init/my_app.h"
+#include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
@@ -287,6 +288,12 @@ void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
         _titleBusy.set(AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting ||
                        _roomController->loading.value());
     });
+    // Messages came, or the room's stretch of loaded messages moved or began: the list may be
+    // shorter than the window still.
+    const ChatMessageList* messages = followed->messages().get();
+    _roomConnections << connect(messages, &ChatMessageList::rowsInserted, this, [this] { _queueFillWindow(); });
+    _roomConnections << connect(messages, &ChatMessageList::syncMoved, this, [this] { _queueFillWindow(); });
+    _queueFillWindow();
 }
 
 void ChatRoomPage::_unfollowRoom() {
@@ -646,6 +653,8 @@ void ChatRoomPage::resizeEvent(QResizeEvent* event) {
     const std::shared_ptr<ChatRoom> room = _chat != nullptr ? listedOnly(_chat->roomDirectory().find(familyId())) : nullptr;
     _refreshTitle(room.get());
     _followLayout();
+    // A taller window may hold more than the room loaded.
+    _queueFillWindow();
 }
 
 void ChatRoomPage::showEvent(QShowEvent* event) {
@@ -653,6 +662,7 @@ void ChatRoomPage::showEvent(QShowEvent* event) {
     _followLayout();
     _placeJumper();
     _focusList();
+    _queueFillWindow();
 }
 
 void ChatRoomPage::paintEvent(QPaintEvent*) {

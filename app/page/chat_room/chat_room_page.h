@@ -123,6 +123,12 @@ private:
     void _onRowMenu(int index, QRect contentGlobal, QPoint globalPos);
     QCoro::Task<void> _showMenu(ChatMessageItem message, QRect contentGlobal, QPoint globalPos);
     void _setIdle();
+    // A list shorter than its window, in a room whose first message has not come, loads the page
+    // of older messages by itself, again once that one came, until the rows fill the window or the
+    // ledger's first message came. Checked once the list laid out what changed.
+    void _queueFillWindow();
+    void _fillWindow();
+    QCoro::Task<void> _loadToFillWindow(std::shared_ptr<ChatRoomController> controller);
 
     ChatController* const _chat;
     FamilyController* const _families;
@@ -156,5 +162,6 @@ private:
     std::unique_ptr<ChatRoomScrollTracker> _tracker;
     ChatTimelineModel* _timeline = nullptr;
     QList<QMetaObject::Connection> _roomConnections;
+    bool _fillQueued = false;
     Lifetime _life;
 };

@@ -5,12 +5,16 @@
 #include <optional>
 #include <string_view>
 
-// A room's message cache as stored in its box: the cached messages, oldest first, and the message id
-// up to which the server's complete answers had brought the room when they were written (none in a
-// cache of an older version).
-#define CHAT_MESSAGE_CACHE_LIST_FIELDS(F)          \
+// A room's message cache as stored in its box: the cached messages, oldest first, and the sync
+// position when they were written: the message id up to which the server's complete answers had
+// brought the room (none before its first complete answer, 0 when that answer held nothing) and the
+// low end of the stretch known whole. `syncedMsgId` is what an earlier version kept instead (0 both
+// for a room never complete and one complete up to 0, so it is only read, never written).
+#define CHAT_MESSAGE_CACHE_LIST_FIELDS(F)              \
     F(ImmutableList<ChatMessageItem>, list, optional) \
-    F(qint64, syncedMsgId, optional)
+    F(qint64, syncedMsgId, optional)                  \
+    F(qint64, completeUpTo, optional)                 \
+    F(qint64, wholeFrom, optional)
 QB_RECORD(ChatMessageCacheList, CHAT_MESSAGE_CACHE_LIST_FIELDS)
 
 // Reads a cache from its stored text straight into the messages, without a JSON value of the whole

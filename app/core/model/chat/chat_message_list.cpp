@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -29,12 +30,14 @@ QCoro::Task<bool> done(bool value) {
 }
 
 // Writes the copy taken by saveCache; touches nothing of the list, which may be gone by then.
-QCoro::Task<bool> writeCache(QString boxName, ImmutableList<ChatMessageItem> messages, qint64 syncedUpTo) {
+QCoro::Task<bool> writeCache(QString boxName, ImmutableList<ChatMessageItem> messages,
+                             std::optional<qint64> syncedUpTo, std::optional<qint64> wholeFrom) {
     try {
         auto box = co_await StorageUtil::openAsync(boxName);
         co_await box->write(kCacheKey, ChatMessageCacheList([&](ChatMessageCacheListBuilder& b) {
                                 b.list() = messages;
-                                b.syncedMsgId() = syncedUpTo;
+                                b.completeUpTo() = syncedUpTo;
+                                b.wholeFrom() = wholeFrom;
                             }));
         co_return true;
     } catch (const std::exception& error) {
@@ -273,18 +276,17 @@ OperationEnum ChatMessageList::updateAccountingItem(const std::optional<QString>
     // An edit made here and not yet confirmed goes to the server after any copy it holds now, so
     // it is what the server will hold: kept until its answer comes (a resend reads it from here).
     if (message.msgId() && message.sendStatus() && *message.sendStatus() != ChatSendStatus::success) {
-        Log::d(QStringLiteral("updateAccountingItem: %1 has an unconfirmed local edit").arg(*guid));
+        Log::d(QStringLiteral("updateAccountingItem: local updated..."));
         return OperationEnum::none;
     }
-    // Departure: ordered by the server's own times (when it last changed the held copy), not against
-    // the message's client time: that comes from the sender's clock, so another member's edit looked
-    // older than the message and was lost whenever the sender's clock ran ahead of the server's.
+    // Departure: orders a change by the server's times for the held copy, not by the message's client
+    // time: another member's edit was lost whenever the sender's clock ran ahead of the server's.
     const QDateTime held = message.updateUTCTime().value_or(message.serverUTCDate().value_or(QDateTime()));
     if (message.chargeItem() == charge) {
         return OperationEnum::none;  // the held copy says it already (the changed copy came first)
     }
     if (!changeTime.isValid() || DateTimeUtil::compare(changeTime, held) < 0) {
-        Log::d(QStringLiteral("updateAccountingItem: %1 holds a newer copy").arg(*guid));
+        Log::d(QStringLiteral("updateAccountingItem: local updated..."));
         return OperationEnum::none;
     }
     set(index, message.rebuild([&](ChatMessageItemBuilder& b) {
@@ -304,24 +306,13 @@ bool ChatMessageList::deleteMessageByMsgId(qint64 msgId) {
 }
 
 int ChatMessageList::deleteMessages(const ChatMessages& messages) {
-    // The list's own identity: the msgId, else the guid. An empty guid names no message (the
-    // server's copy of a charge may come without one), so it matches nothing.
-    // Departure: by msgId too, not the guid alone: a message stored as the server sent it, without
-    // a guid, would stay after it was deleted.
-    QSet<qint64> msgIds;
     QSet<QString> guids;
     for (const ChatMessageItem& message : messages) {
-        if (message.msgId()) {
-            msgIds.insert(*message.msgId());
-        }
-        if (!message.guid().isEmpty()) {
-            guids.insert(message.guid());
-        }
+        guids.insert(message.guid());
     }
     int removed = 0;
     for (qsizetype i = length() - 1; i >= 0; --i) {
-        const ChatMessageItem& row = _items[std::size_t(i)];
-        if ((row.msgId() && msgIds.contains(*row.msgId())) || (!row.guid().isEmpty() && guids.contains(row.guid()))) {
+        if (guids.contains(_items[std::size_t(i)].guid())) {
             removeAt(i);
             ++removed;
         }
@@ -368,9 +359,8 @@ qsizetype ChatMessageList::_indexOfLocalRecallNotice(const QString& recalledGuid
     return -1;
 }
 
-// Departure: the server's notice of a recall this client noticed already takes the local notice's
-// row: kept beside it the room would show two notices for one recall, and dropped the room would
-// keep a notice the server never listed, without its msgId.
+// Departure: the server's notice of a recall noticed here takes the local notice's row, not a row of
+// its own: the room would show two notices for one recall.
 void ChatMessageList::_takeRecallsNoticedHere(ChatMessages& batch, std::vector<qint64>& placed) {
     const auto takenHere = [&](const ChatMessageItem& message) {
         if (message.messageType() != ChatMessageType::statusRecalled || !message.msgId() || !message.deleteMessage()) {
@@ -397,8 +387,8 @@ void ChatMessageList::_takeRecallsNoticedHere(ChatMessages& batch, std::vector<q
     batch.erase(std::remove_if(batch.begin(), batch.end(), takenHere), batch.end());
 }
 
-// Departure: a send the server refused for what it holds is skipped: resent, it is refused again, and
-// as the first failed message it would keep every failed message behind it from going out.
+// Departure: passes over a send the server refused, not the first failed one whatever it is: refused
+// again at each retry, it would keep every failed message behind it from going out.
 std::optional<ChatMessageItem> ChatMessageList::getFirstFailedMessage() const {
     for (const ChatMessageItem& message : _items) {
         if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error &&
@@ -442,36 +432,130 @@ QCoro::Task<bool> ChatMessageList::saveCache() {
     ImmutableList<ChatMessageItem> copy(ChatMessages(_items.end() - kept, _items.end()));
     // The position goes with the messages in one record: a crash between two writes cannot leave
     // a position stored beyond the messages stored with it.
-    return writeCache(cacheBoxName(), std::move(copy), _syncedUpTo);
+    return writeCache(cacheBoxName(), std::move(copy), _syncedUpTo, _wholeFrom);
 }
 
-qint64 ChatMessageList::syncedUpTo() const {
-    return _syncedUpTo > 0 ? _syncedUpTo : getMessageListMinMsgId(_items).value_or(0);
+qint64 ChatMessageList::newerFrom() const {
+    return _syncedUpTo.value_or(0);
 }
 
-bool ChatMessageList::advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> oldest, std::optional<qint64> newest) {
-    const qint64 at = syncedUpTo();
-    qint64 target = 0;
-    if (askedFrom > 0) {
-        // An answer asked from above the position (a room reset meanwhile) leaves a gap below it.
-        if (askedFrom > at) {
-            return false;
-        }
-        target = newest.value_or(askedFrom);
-    } else {
-        // The newest page says nothing of what lies between the position (or the room's oldest
-        // message) and the page's oldest one.
-        if (!newest || (at > 0 && oldest.value_or(*newest) > at)) {
-            return false;
-        }
-        target = *newest;
+std::optional<qint64> ChatMessageList::olderFrom() const {
+    if (_wholeFrom) {
+        return _wholeFrom;
     }
-    if (target <= _syncedUpTo) {
-        return false;
+    // The room holds none of its stretch (its cache kept only newer messages): the page just below
+    // the position.
+    if (_syncedUpTo && *_syncedUpTo > 0) {
+        return *_syncedUpTo + 1;
     }
-    _syncedUpTo = target;
+    return std::nullopt;
+}
+
+bool ChatMessageList::needsPagesBelow() const {
+    const std::optional<qint64> lowest = getMessageListMinMsgId(_items);
+    return _meetingHeld && _wholeFrom && lowest && *lowest < *_wholeFrom;
+}
+
+ChatMessageList::SyncStep ChatMessageList::takeAnswer(SyncAsk asked, qint64 from, std::optional<qint64> oldest,
+                                                      std::optional<qint64> newest) {
+    if (oldest.has_value() != newest.has_value()) {
+        return SyncStep::none;
+    }
+    switch (asked) {
+    case SyncAsk::after: {
+        // Asked from above the position (a room reset meanwhile) the answer leaves a gap below it.
+        if (!_syncedUpTo || from <= 0 || from > *_syncedUpTo || !newest || *newest <= *_syncedUpTo) {
+            return SyncStep::none;
+        }
+        // The answer runs on from the position: held whole from its oldest when the room held none
+        // of the stretch before.
+        if (!_wholeFrom) {
+            _wholeFrom = oldest;
+        }
+        _syncedUpTo = newest;
+        _syncMoved();
+        return SyncStep::moved;
+    }
+    case SyncAsk::newest: {
+        if (!_syncedUpTo || *_syncedUpTo == 0) {
+            if (!newest) {
+                // The ledger held nothing: the room is complete up to 0, and nothing lies below.
+                const bool moved = !_syncedUpTo;
+                _syncedUpTo = 0;
+                if (moved) {
+                    _syncMoved();
+                }
+                return SyncStep::firstReached;
+            }
+            // The stretch begins at the page: what lies below it is reached by the pages before it,
+            // asked at once down to the messages held there.
+            _syncedUpTo = newest;
+            _wholeFrom = oldest;
+            _meetingHeld = true;
+            _meetingHeld = needsPagesBelow();
+            _syncMoved();
+            return SyncStep::restarted;
+        }
+        // The newest page says nothing of what lies between the position and its oldest message.
+        if (!newest || *oldest > *_syncedUpTo || *newest < *_syncedUpTo) {
+            return SyncStep::none;
+        }
+        const bool moved = *newest > *_syncedUpTo || !_wholeFrom || *oldest < *_wholeFrom;
+        _syncedUpTo = newest;
+        _wholeFrom = _wholeFrom ? std::min(*_wholeFrom, *oldest) : *oldest;
+        if (moved) {
+            _syncMoved();
+        }
+        return moved ? SyncStep::moved : SyncStep::none;
+    }
+    case SyncAsk::before: {
+        // A page asked from the stretch's low end or above it runs on below that low end.
+        const std::optional<qint64> low = olderFrom();
+        if (!low || from < *low) {
+            return SyncStep::none;
+        }
+        if (!oldest) {
+            _meetingHeld = false;
+            return SyncStep::firstReached;
+        }
+        if (*oldest >= *low) {
+            return SyncStep::none;
+        }
+        _wholeFrom = oldest;
+        _meetingHeld = _meetingHeld && needsPagesBelow();
+        _syncMoved();
+        return SyncStep::moved;
+    }
+    }
+    return SyncStep::none;
+}
+
+void ChatMessageList::_takeCachedPosition(const ChatMessageCacheList& cached) {
+    const ChatMessages& messages = cached.list()->items();
+    // The stretch as far as the cache holds it: it keeps only the newest messages.
+    const auto lowestHeld = [&](qint64 from, qint64 upTo) {
+        std::optional<qint64> lowest;
+        for (const ChatMessageItem& message : messages) {
+            if (message.msgId() && *message.msgId() >= from && *message.msgId() <= upTo) {
+                lowest = std::min(lowest.value_or(*message.msgId()), *message.msgId());
+            }
+        }
+        return lowest;
+    };
+    if (const std::optional<qint64> upTo = cached.completeUpTo()) {
+        _syncedUpTo = upTo;
+        _wholeFrom = cached.wholeFrom() ? lowestHeld(*cached.wholeFrom(), *upTo) : std::nullopt;
+    } else if (const qint64 earlier = cached.syncedMsgId().value_or(0); earlier > 0) {
+        // An earlier version's position, whole from the oldest message held. Its 0 stood both for a
+        // room never complete and one complete up to 0: such a room counts as never complete.
+        _syncedUpTo = earlier;
+        _wholeFrom = lowestHeld(std::numeric_limits<qint64>::min(), earlier);
+    }
+}
+
+void ChatMessageList::_syncMoved() {
     startGuarded(saveCache(), QStringLiteral("ChatMessageList.saveCache"));
-    return true;
+    Q_EMIT syncMoved();
 }
 
 QCoro::Task<bool> ChatMessageList::loadCache() {
@@ -500,10 +584,10 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
         } else {
             updateMulti(messages, false);
         }
-        // A cache written before the position was kept says nothing of what lies between its
-        // messages: loads ask again from its oldest one.
-        const qint64 kept = cached->syncedMsgId().value_or(getMessageListMinMsgId(messages).value_or(0));
-        _syncedUpTo = std::max(_syncedUpTo, kept);
+        // A position taken from a server answer meanwhile is newer than the cache's.
+        if (!_syncedUpTo) {
+            _takeCachedPosition(*cached);
+        }
         co_return true;
     } catch (const LifetimeEnded&) {
         throw;
@@ -514,9 +598,8 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
 }
 
 void ChatMessageList::_takeCached(const ChatMessages& cached) {
-    // Departure: the cache is the list as it stood: read into an empty list it keeps that order. A
-    // merge would place what has no msgId (a recall notice, a message still sending) behind every
-    // later message, so a notice would move to the end at each start.
+    // Departure: reads the cache into an empty list in its stored order, not through a merge: a recall
+    // notice or a message still sending would move behind every later message at each start.
     ChatMessages kept;
     kept.reserve(cached.size());
     for (const ChatMessageItem& message : cached) {

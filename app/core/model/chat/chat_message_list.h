@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class ChatMessageCacheList;
 class StorageBase;
 
 using ChatMessages = std::vector<ChatMessageItem>;
@@ -103,8 +104,7 @@ public:
     OperationEnum updateAccountingItem(const std::optional<QString>& guid, const QDateTime& changeTime,
                                        const std::optional<ChatMessageChargeItem>& charge);
     bool deleteMessageByMsgId(qint64 msgId);
-    // Removes the rows of `messages`, each found by its msgId or its guid (an empty guid finds
-    // nothing); answers how many were removed.
+    // Removes every row whose guid is one of `messages`' guids; answers how many were removed.
     int deleteMessages(const ChatMessages& messages);
     // Removes the recalled message and appends `notice` at the end for each one removed; the notice
     // names the recalled message, so the server's notice of the same recall, arriving later, takes
@@ -120,22 +120,45 @@ public:
     int processTimeoutSendingMessages();
 
     // ---- the sync position ----
+    // What a message-list answer was asked for: the messages after a message id (`next`), the newest
+    // page (`recent`), or the page before a message id (`prev`).
+    enum class SyncAsk { after, newest, before };
+    // What an answer did to the sync position: nothing, moved it (or the stretch's low end), began a
+    // new stretch (the room's first complete answer, or the newest page of a room complete up to
+    // 0), or showed that nothing lies below the stretch (the ledger's first message is held, or
+    // the ledger had none).
+    enum class SyncStep { none, moved, restarted, firstReached };
+
     // The message id up to which the server's complete answers have brought the room: every message
-    // at or below it that the room is to hold came in (older ones than its first page are reached by
-    // paging back). A load asks the server from here. Pushed events and the user's own confirmed
-    // sends never move it (others' messages may lie below them), so asking from it loses nothing;
-    // merges by identity make a message that comes twice harmless. Kept with the cache.
-    // A room that never had a complete answer but holds messages (pushed ones, its own sends) counts
-    // as complete up to its oldest one: what lies between them is asked for, not the newest page
-    // above a hole.
-    qint64 syncedUpTo() const;
-    // The server answered a load with the messages whose ids run from `oldest` to `newest` as it
-    // listed them (none: no message), asked from `askedFrom` (`next`) or, with 0, the most recent
-    // page. An answer asked from the position or below makes the room complete up to its newest (up
-    // to where it was asked from when it brought nothing); the most recent page only when it
-    // reaches down to the position, never over held messages below it. Never back; the cache is
-    // written when it moved.
-    bool advanceSyncedUpTo(qint64 askedFrom, std::optional<qint64> oldest, std::optional<qint64> newest);
+    // from the stretch's low end (`wholeFrom`) up to it came in; older ones are reached by paging
+    // back from that low end. Pushed events and the user's own confirmed sends never move it (others'
+    // messages may lie below them), so asking from it loses nothing; merges by identity make a
+    // message that comes twice harmless. None until the room's first complete answer; 0 when that
+    // answer held nothing. Kept with the cache.
+    std::optional<qint64> syncedUpTo() const { return _syncedUpTo; }
+    // The lowest message of the stretch known whole that the room holds; none when it holds none of
+    // it (a room never complete, complete up to 0, or one whose cache kept only newer messages).
+    std::optional<qint64> wholeFrom() const { return _wholeFrom; }
+    // The message id a load asks after: the position; 0 (the newest page) for a room never complete
+    // or complete up to 0, whatever it holds: its own sends and pushed messages say nothing of what
+    // lies below them.
+    qint64 newerFrom() const;
+    // The message id the page of older messages asks before: the stretch's low end, never a message
+    // held below it (an island with a gap above it); just above the position when the room holds
+    // none of its stretch. None when there is no stretch yet: the newest page comes first.
+    std::optional<qint64> olderFrom() const;
+    // The stretch began above messages the room holds (pushed ones or own sends older than the
+    // newest page that began it): the pages before it are asked until they meet them, or the
+    // ledger's first message.
+    bool needsPagesBelow() const;
+    // Takes an answer of the server asked as `asked` from `from`, whose listed message ids run from
+    // `oldest` to `newest` (none: it listed nothing): after the position, it moves the position to
+    // its newest; the newest page begins the stretch of a room never complete or complete up to 0
+    // (held messages below it wait for the pages before it), and of another room moves the position
+    // only when it reaches down to it; a page before the stretch's low end moves that low end down.
+    // Never back; an answer asked from elsewhere (before a reset, above the position) moves nothing.
+    // The cache is written when something moved.
+    SyncStep takeAnswer(SyncAsk asked, qint64 from, std::optional<qint64> oldest, std::optional<qint64> newest);
 
     // ---- the cache box ----
     // "room-messages-<user>-<ledger>", key "data".
@@ -146,8 +169,9 @@ public:
     // or on failure (logged).
     QCoro::Task<bool> saveCache();
     // Merges the cached messages once (without writing them back) and takes the sync position kept
-    // with them (a cache without one counts as complete only up to its oldest message); false when
-    // already loaded, nothing is cached or the cache cannot be read (logged).
+    // with them (a cache without one counts as never complete; the stretch starts at the oldest
+    // cached message within it); false when already loaded, nothing is cached or the cache cannot be
+    // read (logged).
     QCoro::Task<bool> loadCache();
     QCoro::Task<std::shared_ptr<StorageBase>> openRoomDb();
     // Saves and closes the room's cache box.
@@ -163,6 +187,8 @@ Q_SIGNALS:
     // An own message reached the server, or failed to.
     void sent(const QString& guid);
     void failed(const QString& guid);
+    // The sync position or the low end of the stretch known whole moved.
+    void syncMoved();
 
 private:
     OperationEnum _merge(ChatMessages batch);
@@ -188,11 +214,18 @@ private:
     OperationEnum _insertToListByMsgIdFromHeader(const ChatMessageItem& message);
     void _indexAdd(const ChatMessageItem& message);
     void _indexRemove(const ChatMessageItem& message);
+    // The sync position moved: the cache is written.
+    void _syncMoved();
+    // The sync position kept with the cache, for a room that has none yet.
+    void _takeCachedPosition(const ChatMessageCacheList& cached);
 
     qint64 _userId;
     qint64 _familyId;
     bool _cacheLoaded = false;
-    qint64 _syncedUpTo = 0;
+    std::optional<qint64> _syncedUpTo;
+    std::optional<qint64> _wholeFrom;
+    // A stretch began above held messages and its pages before it have not met them yet (this run only).
+    bool _meetingHeld = false;
     ChatMessages _items;
     // How many messages hold each msgId and guid: a lookup of an absent one (every new message)
     // answers at once instead of scanning the room.

@@ -74,6 +74,42 @@ TEST_F(ChatRoomPageTest, TheJumperGoesOnlyByItsTap) {
     EXPECT_TRUE(page->jumper()->isVisible());
 }
 
+// The room opens on its newest page, fewer rows than fill its window, while the ledger holds older
+// messages: the page loads the pages before it by itself until the rows fill the window, and no
+// more; made taller, until the ledger's first message came. The list stays at its newest end.
+TEST_F(ChatRoomPageTest, AListShorterThanItsWindowLoadsOlderPagesByItself) {
+    seedTexts(100);
+    const auto room = client->chat->roomData().find(world.home);
+    ChatMessageList& list = *room->messages();
+    // The server's messages the room holds (not the unread marker the opening may add).
+    const auto held = [&] {
+        return std::count_if(list.begin(), list.end(), [](const ChatMessageItem& m) { return m.msgId().has_value(); });
+    };
+    ASSERT_EQ(held(), 20);
+    // How tall the newest page's rows are, and what the page shows besides the list.
+    auto page = makePage(world.home);
+    const double newestPage = page->listView()->totalHeight();
+    const int besides = page->height() - page->listView()->viewport()->height();
+    ASSERT_GT(newestPage, page->listView()->viewport()->height()) << "the newest page fills this window";
+    page.reset();
+    const auto listCalls = [&] { return world.server.http().requestsTo("/api/chat/message/list").size(); };
+
+    page = makePage(world.home, std::nullopt, QSize(480, besides + int(newestPage * 1.5)));
+    ASSERT_TRUE(waitUntil([&] { return held() >= 40; }));
+    ASSERT_TRUE(waitUntil([&] { return !page->roomController()->loading.value(); }));
+    const std::size_t calls = listCalls();
+    spinMs(200);
+    EXPECT_EQ(held(), 40) << "one page filled the window";
+    EXPECT_EQ(listCalls(), calls);
+    EXPECT_FALSE(room->reachedFirstPage);
+    EXPECT_EQ(page->listView()->pixels(), 0);
+
+    page->resize(480, besides + int(newestPage * 6));
+    ASSERT_TRUE(waitUntil([&] { return room->reachedFirstPage; }));
+    EXPECT_EQ(held(), 100);
+    EXPECT_EQ(page->listView()->pixels(), 0);
+}
+
 // The totals line under the room's bar keeps 43 px off each half: the income starts that much
 // nearer the expense than half the line would put it.
 TEST_F(ChatRoomPageTest, TheRoomsTotalsKeepASideMarginOf43) {

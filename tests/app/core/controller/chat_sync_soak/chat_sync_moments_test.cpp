@@ -157,4 +157,56 @@ TEST_F(SyncMomentsTest, AReconnectDuringALoadIsCaughtUpAfterIt) {
     expectBobHoldsTheServersList();
 }
 
+// Bob's first load of a new ledger is answered, complete and empty. His stream goes quiet (a
+// connection dead without a word, so nothing tells his application the network failed): Alice's
+// first text, pushed to it, is lost, and Bob's own text goes through above hers. Once his stream's
+// supervisor connected again, or after his application started again, her text loads: whether or
+// not the server's connect sends what came after the position it names.
+class SyncMomentsEmptyLedgerTest : public SyncMomentsTest,
+                                   public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(SyncMomentsEmptyLedgerTest, AFirstMessageMissedBelowAnOwnTextLoads) {
+    const auto [replay, restart] = GetParam();
+    ASSERT_TRUE(bobBack());
+    // His first load, and the catch-up of his stream's connect, ended: both found the ledger empty.
+    ChatSync& sync = bob->client->chat->sync();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return bob->started->done() && !sync.isLoadingRemote() && !sync.isCatchingUp() &&
+                   !sync.isCatchUpPending() && !sync.isCatchUpRetryWaiting();
+        },
+        kPeerCapMs));
+    ASSERT_TRUE(bobIds().empty());
+    world.server.setReplayOnConnect(replay);
+    connectsBefore = bob->stream->sse->totalConnectCount();
+    world.server.setStreamSilence(true);
+    alicePosts("m1");
+    const QString own = bob->post(world.home, QStringLiteral("b1"));
+    ASSERT_FALSE(own.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return bob->sent(world.home, own); }, kPeerCapMs));
+    if (restart) {
+        world.server.setStreamSilence(false);
+        startBob();
+    } else {
+        // His time runs until his supervisor, hearing nothing, connects again.
+        QElapsedTimer timer;
+        timer.start();
+        while (bob->stream->sse->totalConnectCount() <= connectsBefore && timer.elapsed() < kPeerCapMs) {
+            clock.advance(500);
+            flushEvents();
+        }
+        ASSERT_GT(bob->stream->sse->totalConnectCount(), connectsBefore);
+        world.server.setStreamSilence(false);
+    }
+    ASSERT_TRUE(bobBack());
+    expectBobHoldsTheServersList();
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplayAndRestart, SyncMomentsEmptyLedgerTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Replay" : "NoReplay") +
+                                    (std::get<1>(info.param) ? "AfterARestart" : "StreamBack");
+                         });
+
 }  // namespace

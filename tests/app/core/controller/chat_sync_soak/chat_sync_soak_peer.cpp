@@ -17,7 +17,9 @@ namespace sync_soak {
 // "post <ledger> <text>" and "charge <ledger> <cents>" (the guid at once), "edit <ledger> <guid>
 // <cents>", "recall <ledger> <guid>" ("done": whether the server took it), "sent <ledger> <guid>",
 // "restart", "down" and "up" (her application ends, and starts again), "state <ledger>..." (whether
-// her stream is connected, and each ledger's list after paging back to its first page).
+// her stream is connected, and each ledger's list after paging back to its first page), "shown
+// <ledger>..." (each ledger's list as her loads left it, without paging back) and "loaded <ledger>"
+// (whether a list answer of the server came for it since her start).
 TEST(SyncSoakPeer, Alice) {
     const QByteArray text = qgetenv(kSoakPeer);
     if (text.isEmpty()) {
@@ -82,6 +84,14 @@ TEST(SyncSoakPeer, Alice) {
                 lists[id.toStdString()] = alice->listOf(id.toLongLong());
             }
             answer["lists"] = std::move(lists);
+        } else if (verb == QLatin1String("shown")) {
+            Json lists = Json::object();
+            for (const QString& id : words.mid(1)) {
+                lists[id.toStdString()] = alice->listOf(id.toLongLong());
+            }
+            answer["lists"] = std::move(lists);
+        } else if (verb == QLatin1String("loaded")) {
+            answer["loaded"] = alice->loaded(ledger);
         } else {
             answer = Json{{"ok", false}, {"unknown", command}};
         }

@@ -3,18 +3,23 @@
 // up, the stream's connect is held after a start, a client posts above messages it missed, and
 // either client restarts at any of these moments. Besides, once each at a round drawn from the seed:
 // a new ledger whose first loads fail while its first texts arrive live (a room that never had a
-// complete answer), more messages than one answer carries, a recall and an edit while one client
-// is away (each client once), a leave and a rejoin during an outage, and two network cuts with
-// sends made while the event stream retries. Bob runs here, his stream's supervisor on a fake
-// clock the test moves; Alice runs in a second process of this program, on a clock of her own that
-// runs fast. At the end each client's list of each ledger is the server's: every message once, in
-// the server's order, each charge with its last amount, none failed or still sending.
+// complete answer), a new ledger both clients loaded empty whose first text Bob's quiet stream
+// misses below his own (once with the server sending a new stream what came after the positions its
+// connect names, once without), more messages than one answer carries, a recall and an edit while one client is
+// away (each client once), a leave and a rejoin during an outage, and two network cuts with sends
+// made while the event stream retries. Bob runs here, his stream's supervisor on a fake clock the
+// test moves; Alice runs in a second process of this program, on a clock of her own that runs fast.
+// At the end each client's list of each ledger is the server's: every message once, in the
+// server's order, each charge with its last amount, none failed or still sending; a ledger of no
+// more than a page is so as the client's loads left it, before any paging back (a user cannot
+// scroll a list shorter than the room).
 //
 // The network cut takes the loopback link of a network namespace of the test's own down where the
 // system allows one, and otherwise takes the server's port with a listener that never answers.
 // QB_SOAK_SEED and QB_SOAK_ROUNDS choose other seeds and more rounds.
 
 #include "tests/app/core/controller/chat_sync_soak/network_cut.h"
+#include "tests/app/core/controller/chat_sync_soak/soak_lists.h"
 #include "tests/app/core/controller/chat_sync_soak/sync_client.h"
 
 #include "tests/app/utils/sse_client/sse_test_support.h"
@@ -37,22 +42,27 @@ constexpr int kSoakCapMs = 90000;
 constexpr int kLongCatchUp = 520;
 // What a room that never had a complete answer misses: more than one page of the newest.
 constexpr int kMissedByNewRoom = 30;
-
-std::vector<std::string> listJson(const Json& list) {
-    std::vector<std::string> out;
-    for (const auto& item : list) {
-        out.push_back(item.get<std::string>());
-    }
-    return out;
-}
+// A ledger of at most this many messages is whole in each client without paging back (the server's
+// newest page holds more).
+constexpr std::size_t kShortLedger = 15;
 
 // ---- the soak, here
 
 // What the soak plays once, each at a round of its own drawn from the seed.
-enum class Moment { newRoomBusy, longCatchUp, bobAway, aliceAway, leaveAndRejoin, cutEarlySend, cutStreamRetry };
-const std::vector<Moment> kMoments{Moment::newRoomBusy,    Moment::longCatchUp,  Moment::bobAway,
-                                   Moment::aliceAway,      Moment::leaveAndRejoin, Moment::cutEarlySend,
-                                   Moment::cutStreamRetry};
+enum class Moment {
+    newRoomBusy,
+    emptyStartReplay,
+    emptyStartNoReplay,
+    longCatchUp,
+    bobAway,
+    aliceAway,
+    leaveAndRejoin,
+    cutEarlySend,
+    cutStreamRetry
+};
+const std::vector<Moment> kMoments{Moment::newRoomBusy,   Moment::emptyStartReplay, Moment::emptyStartNoReplay,
+                                   Moment::longCatchUp,   Moment::bobAway,          Moment::aliceAway,
+                                   Moment::leaveAndRejoin, Moment::cutEarlySend,    Moment::cutStreamRetry};
 
 class SyncSoak {
 public:
@@ -211,6 +221,10 @@ private:
         case Moment::newRoomBusy:
             newRoomBusy(where);
             break;
+        case Moment::emptyStartReplay:
+        case Moment::emptyStartNoReplay:
+            emptyStart(moment == Moment::emptyStartReplay, where);
+            break;
         case Moment::longCatchUp:
             longCatchUp(where);
             break;
@@ -273,6 +287,63 @@ private:
             EXPECT_TRUE(_world.server.start(_port)) << "the port was taken meanwhile";
         }
         EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+    }
+
+    // A new ledger both clients loaded once, empty. The streams go quiet (connections dead without a
+    // word, so nothing tells the clients the network failed): Alice's first text there is lost on
+    // them, and Bob's own goes through above it. Once Bob's supervisor connected again, or his
+    // application started again, his catch-up brings her text without his paging back, whether or not
+    // the server's connect sends what came after the position it names.
+    void emptyStart(bool replay, std::string& where) {
+        where += replay ? " empty-start-replay" : " empty-start-no-replay";
+        const std::string name = "空账本" + std::to_string(_round);
+        const qint64 fresh = _world.server.edit([&](qbtest::ServerState& s) {
+            const qint64 id = s.addLedger(name, "CNY", _world.alice, "Alice");
+            s.addMember(id, "Bob", _world.bob, 0, 2);
+            return id;
+        });
+        _ledgers.push_back(fresh);
+        // Both have it from their start, and load it once, empty.
+        aliceAsk("restart");
+        restartBob();
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        ChatSync& sync = _bob->client->chat->sync();
+        EXPECT_TRUE(waitWhileBobsTimeRuns(
+            [&] {
+                return _bob->loaded(fresh) && !sync.isLoadingRemote() && !sync.isCatchingUp() &&
+                       !sync.isCatchUpPending();
+            },
+            kPeerCapMs))
+            << "Bob loaded it";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto loaded = _alice->ask("loaded " + std::to_string(fresh));
+                return loaded && loaded->value("loaded", false);
+            },
+            kPeerCapMs))
+            << "Alice loaded it";
+        EXPECT_TRUE(_bob->listOf(fresh).empty());
+        _world.server.setReplayOnConnect(replay);
+        _connectsBefore = _bob->stream->sse->totalConnectCount();
+        _world.server.setStreamSilence(true);
+        _world.server.postText(fresh, memberOf(fresh, _world.alice), text("a-first", 1).toStdString());
+        const QString own = _bob->post(fresh, text("b-first", 1));
+        EXPECT_TRUE(waitUntil([&] { return bobSent({QString::number(fresh) + QLatin1Char(' ') + own}); }, kPeerCapMs))
+            << "Bob's first text went out";
+        if (chance(0.5)) {
+            where += " (bob-restart)";
+            _world.server.setStreamSilence(false);
+            restartBob();
+        } else {
+            // Bob's time runs until his supervisor, hearing nothing, connects again.
+            const qint64 connects = _connectsBefore;
+            waitWhileBobsTimeRuns([&] { return _bob->stream->sse->totalConnectCount() > connects; }, kPeerCapMs);
+            _world.server.setStreamSilence(false);
+        }
+        EXPECT_TRUE(bobBack()) << "Bob's stream came back";
+        const auto server = [&] { return serverList(_world.server.messagesOf(fresh)); };
+        EXPECT_TRUE(waitWhileBobsTimeRuns([&] { return _bob->listOf(fresh) == server(); }, kPeerCapMs))
+            << "Bob's catch-up did not bring Alice's first text: " << describe(_bob->listOf(fresh), server());
     }
 
     // More texts pushed live than one answer carries (pushed messages move no position), then an
@@ -512,14 +583,6 @@ private:
         }
         return done();
     }
-    static bool holds(const std::vector<std::string>& list, const QStringList& guids) {
-        return std::all_of(guids.cbegin(), guids.cend(), [&](const QString& guid) {
-            const std::string tail = ":" + guid.toStdString();
-            return std::any_of(list.cbegin(), list.cend(), [&](const std::string& entry) {
-                return entry.find(tail) != std::string::npos && entry.front() != '?';
-            });
-        });
-    }
     qint64 memberOf(qint64 familyId, qint64 userId) {
         return _world.server.read([&](qbtest::ServerState& s) { return s.memberIdOf(familyId, userId); });
     }
@@ -538,43 +601,28 @@ private:
     // Bob's time runs until his stream is connected again.
     bool bobBack() { return _bob->reconnect(_clock, std::exchange(_connectsBefore, 0)); }
 
-    // "msgId:guid" of each message the server lists ("=amount" after a charge's).
-    static std::vector<std::string> serverList(const std::vector<Json>& messages) {
-        std::vector<std::string> out;
-        for (const Json& m : messages) {
-            if (m.value("status", 1) != qbtest::message_status::normal) {
-                continue;
-            }
-            std::string entry = std::to_string(m.value("msgId", qint64(0))) + ":" + m.value("guid", std::string());
-            const Json item = m.value("loadData", Json::object()).value("accountingItem", Json());
-            if (item.is_object() && item.contains("money")) {
-                const Json& money = item["money"];
-                const auto amount = money.is_string() ? Money::parse(money.get<std::string>())
-                                    : money.is_number() ? Money::fromDouble(money.get<double>())
-                                                        : std::nullopt;
-                entry += "=" + (amount ? amount->toFixed(2).toStdString() : money.dump());
-            }
-            out.push_back(std::move(entry));
-        }
-        return out;
-    }
-
     // Each client's difference from the server in each ledger; empty when there is none.
     std::string differenceFromServer() {
         std::string differences;
-        std::string ask = "state";
+        std::string ledgers;
         for (const qint64 id : _ledgers) {
-            ask += " " + std::to_string(id);
+            ledgers += " " + std::to_string(id);
         }
-        const auto alice = _alice->ask(ask);
-        if (!alice || !alice->value("ok", false)) {
+        // As shown first: a short ledger is compared before paging back.
+        const auto aliceShown = _alice->ask("shown" + ledgers);
+        const auto alice = _alice->ask("state" + ledgers);
+        if (!alice || !alice->value("ok", false) || !aliceShown || !aliceShown->value("ok", false)) {
             return "Alice did not answer: " + _alice->errors().toStdString();
         }
         for (const qint64 id : _ledgers) {
             const std::vector<std::string> server = serverList(_world.server.messagesOf(id));
-            _bob->pageBack(id, _clock);
+            const bool isShort = server.size() <= kShortLedger;
+            if (!isShort) {
+                _bob->pageBack(id, _clock);
+            }
             const std::vector<std::string> bob = _bob->listOf(id);
-            const std::vector<std::string> aliceList = listJson((*alice)["lists"][std::to_string(id)]);
+            const std::vector<std::string> aliceList =
+                listJson((isShort ? *aliceShown : *alice)["lists"][std::to_string(id)]);
             for (const auto& [who, list] : {std::pair{"Bob", bob}, std::pair{"Alice", aliceList}}) {
                 if (list != server) {
                     differences += "\n  " + std::string(who) + " in ledger " + std::to_string(id) + ": " +
@@ -583,24 +631,6 @@ private:
             }
         }
         return differences;
-    }
-
-    static std::string describe(const std::vector<std::string>& list, const std::vector<std::string>& server) {
-        std::string missing, extra;
-        for (const auto& m : server) {
-            if (std::find(list.begin(), list.end(), m) == list.end()) {
-                missing += " " + m;
-            }
-        }
-        for (const auto& m : list) {
-            if (std::find(server.begin(), server.end(), m) == server.end() ||
-                std::count(list.begin(), list.end(), m) > 1) {
-                extra += " " + m;
-            }
-        }
-        return std::to_string(list.size()) + " of the server's " + std::to_string(server.size()) +
-               " messages; missing:" + missing + "; extra, unsent or doubled:" + extra +
-               (missing.empty() && extra.empty() ? " (another order)" : "");
     }
 
     LogScope _logs{true, SyncLogFile::fromEnvironment()};

@@ -124,6 +124,11 @@ struct SoakRun {
     bool sent(qint64 familyId, const QString& guid) {
         return client->statusOf(familyId, guid) == ChatSendStatus::success;
     }
+    // Whether a list answer of the server came for the ledger since this run started.
+    bool loaded(qint64 familyId) {
+        const auto room = client->chat->roomData().find(familyId);
+        return room && room->remoteLoadCount > 0;
+    }
     // Loads older pages until the first: a room restarted from its cache holds only its newest. The
     // clock runs meanwhile, so that a retry of a page (which waits for it) comes.
     void pageBack(qint64 familyId, FakeClock& clock) {

@@ -1,39 +1,12 @@
 // The message list's cache: what it keeps, when it saves, and what a restart reads back.
 
-#include "app/core/model/chat/chat_message_cache_list.h"
-#include "common/utils/storage/storage_util.h"
 #include "tests/app/core/model/chat/message_list_fixture.h"
-#include "tests/support/task_runner.h"
-
-#include <QTemporaryDir>
 
 #include <optional>
 
 namespace {
 
-class MessageCacheTest : public MessageListTest {
-protected:
-    void SetUp() override {
-        MessageListTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        runTask(StorageUtil::initAsync(dir.path()));
-    }
-    void TearDown() override {
-        StorageUtil::shutdown();
-        MessageListTest::TearDown();
-    }
-    void restart() {
-        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
-        StorageUtil::shutdown();
-        runTask(StorageUtil::initAsync(dir.path()));
-    }
-    std::optional<ChatMessageCacheList> cached(qint64 userId = 1001, qint64 familyId = 12) {
-        auto box = runTask(StorageUtil::openAsync(ChatMessageList::cacheBoxName(userId, familyId)));
-        return box->read<ChatMessageCacheList>(QStringLiteral("data"));
-    }
-
-    QTemporaryDir dir;
-};
+using MessageCacheTest = StoredListTest;
 
 TEST_F(MessageCacheTest, KeepsTheLast50OrEverythingFromTheOldestUnsent) {
     EXPECT_EQ(ChatMessageList::cacheBoxName(1001, 12), QStringLiteral("room-messages-1001-12"));

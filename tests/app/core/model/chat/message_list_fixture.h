@@ -3,8 +3,13 @@
 // Messages of one room for the message list's tests: server messages by msgId, own messages still
 // being sent, and the msgIds a list holds.
 
+#include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/model/chat/chat_message_list.h"
+#include "common/utils/storage/storage_util.h"
 #include "tests/app/core/model/model_fixture.h"
+#include "tests/support/task_runner.h"
+
+#include <QTemporaryDir>
 
 #include <optional>
 #include <vector>
@@ -73,3 +78,28 @@ struct AnnouncedMirror : QObject {
 };
 
 class MessageListTest : public ModelTest {};
+
+// The same with the storage of a folder of the test's own, where the lists write their caches.
+class StoredListTest : public MessageListTest {
+protected:
+    void SetUp() override {
+        MessageListTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        runTask(StorageUtil::initAsync(dir.path()));
+    }
+    void TearDown() override {
+        StorageUtil::shutdown();
+        MessageListTest::TearDown();
+    }
+    void restart() {
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
+        StorageUtil::shutdown();
+        runTask(StorageUtil::initAsync(dir.path()));
+    }
+    std::optional<ChatMessageCacheList> cached(qint64 userId = 1001, qint64 familyId = 12) {
+        auto box = runTask(StorageUtil::openAsync(ChatMessageList::cacheBoxName(userId, familyId)));
+        return box->read<ChatMessageCacheList>(QStringLiteral("data"));
+    }
+
+    QTemporaryDir dir;
+};

@@ -161,29 +161,6 @@ TEST_F(MessageListTest, SortingComparesByMsgIdThenTimesThenGuid) {
     EXPECT_EQ(order, (QStringList{"a", "c", "y", "x"}));
 }
 
-// A message the server sent back without its guid is found by its msgId; its empty guid does not
-// name the listed message that has none.
-TEST_F(MessageListTest, DeleteFindsAMessageWithoutGuidByItsMsgIdOnly) {
-    const auto withoutGuid = [](qint64 msgId) {
-        return MessageExt::create(12, QString(), {.msgId = msgId, .serverUTCDate = kBase.addSecs(msgId)});
-    };
-    ChatMessageList list(1001, 12);
-    list.updateMulti(servers({1, 2}), false);
-    list.updateMulti({withoutGuid(3)}, false);
-    list.updateMulti({pending(QStringLiteral("own"))}, false);
-    ASSERT_EQ(ids(list), (std::vector<qint64>{1, 2, 3, 0}));
-
-    // Another message without a guid, not listed: nothing goes.
-    EXPECT_EQ(list.deleteMessages({withoutGuid(7)}), 0);
-    EXPECT_EQ(list.deleteMessages({MessageExt::create(12, QString(), {})}), 0);
-    EXPECT_EQ(ids(list), (std::vector<qint64>{1, 2, 3, 0}));
-    // The server's copy of a listed message, its guid left out; the listed one without a guid.
-    EXPECT_EQ(list.deleteMessages({withoutGuid(2), withoutGuid(3)}), 2);
-    EXPECT_EQ(ids(list), (std::vector<qint64>{1, 0}));
-    EXPECT_EQ(list.deleteMessages({pending(QStringLiteral("own"))}), 1);
-    EXPECT_EQ(ids(list), (std::vector<qint64>{1}));
-}
-
 TEST_F(MessageListTest, DeleteRecallAndFailedSends) {
     ChatMessageList list(1001, 12);
     list.updateMulti(servers(range(1, 5)), false);
